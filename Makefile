@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test check fuzz clean
+.PHONY: all setup configure build install-ini run test check fuzz clean
 
 all: build
 
@@ -18,8 +18,20 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@if [ -x $(BUILD)/ortxt ]; then exec $(BUILD)/ortxt; \
+# ORALIS.INI goes where the program looks first. A copy of what was installed last is kept
+# beside it, so that a file the user has changed since is never overwritten.
+ORALIS_WINDIR ?= $(if $(XDG_CONFIG_HOME),$(XDG_CONFIG_HOME)/oralis,$(HOME)/.config/oralis)
+install-ini: build
+	@ini="$(ORALIS_WINDIR)/ORALIS.INI"; last="$(ORALIS_WINDIR)/.ORALIS.INI.installed"; \
+	new="$(BUILD)/voices/data/ORALIS.INI"; mkdir -p "$(ORALIS_WINDIR)"; \
+	if [ ! -e "$$ini" ] || { [ -e "$$last" ] && cmp -s "$$ini" "$$last"; }; then \
+	  cmp -s "$$new" "$$ini" || echo "ORALIS.INI installed in $(ORALIS_WINDIR)"; \
+	  cp "$$new" "$$ini" && cp "$$new" "$$last"; \
+	elif ! cmp -s "$$new" "$$ini"; then \
+	  echo "$$ini was changed by hand and is kept; the new settings are in $$new"; fi
+
+run: install-ini
+	@if [ -x $(BUILD)/ortxt ]; then ORALIS_WINDIR="$(ORALIS_WINDIR)" exec $(BUILD)/ortxt; \
 	else echo "ortxt, the converter, is not built yet: its modules are still being written."; exit 1; fi
 
 test: build
