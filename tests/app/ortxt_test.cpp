@@ -1,0 +1,201 @@
+// The converter as a user meets it: ortxt run on the headless backend with a key script, judged
+// by the bytes of the file it writes, the recordings it asks for and its last screen.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The whole dialogue of a run that reaches the conversion.
+const std::vector<std::string> Converted{"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO", "TXARQGER",
+                                         "TXFIM"};
+
+struct Outcome {
+  int exitCode = -1;                 // -1 when the program did not exit by itself
+  std::vector<std::string> prompts;  // message keys of the recordings asked for, in order
+  std::vector<std::string> trace;    // trace lines without their times
+  std::vector<std::string> screen;   // the 25 rows, UTF-8, trailing blanks cut
+  std::string errors;                // standard error
+};
+
+struct RunOptions {
+  int oemCodePage = 850;
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // bytes any one file of the run may reach
+};
+
+// A fresh folder per test: the Windows directory with its ORALIS.INI, an empty but loadable
+// diphone database with its rule files, an empty message folder (every recording is missing,
+// which is silent), and the current directory of the program, "work".
+class Ortxt : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/ortxt_test_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root = name;
+    for (const char* folder : {"windows", "voice", "messages", "work"})
+      fs::create_directory(root + "/" + folder);
+    for (const char* file : {"TESTE.IND", "TESTE.DIF", "regras.rgr", "portug.exc"})
+      WriteAll(root + "/voice/" + file, "");
+    std::string ini = "[ORTXT]\nDIRORTXT=" + root + "/messages\n[TRADUTOR]\nDIRLETRAS=" + root +
+                      "/voice/\nDIRDIFONES=" + root + "/voice/\n[SINTETIZADOR]\n";
+    for (int n = 1; n <= 5; ++n) ini += "DIFONES" + std::to_string(n) + "=TESTE\n";
+    WriteAll(root + "/windows/ORALIS.INI", ini);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+      if (entry.is_directory(ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  std::string Work(const std::string& name) const { return root + "/work/" + name; }
+  void Put(const std::string& name, const std::string& bytes) const { WriteAll(Work(name), bytes); }
+  std::string Get(const std::string& name) const { return ReadAll(Work(name)); }
+  bool Exists(const std::string& name) const { return fs::exists(Work(name)); }
+
+  // Runs ortxt in "work" with the key script and waits for its end.
+  Outcome Start(const std::string& keys, const RunOptions& options = {}) const {
+    const std::string keyFile = root + "/keys.txt", traceFile = root + "/trace.txt",
+                      screenFile = root + "/screen.txt", errorFile = root + "/errors.txt";
+    WriteAll(keyFile, keys);
+    std::vector<std::string> environment{
+        "ORALIS_BACKEND=headless", "ORALIS_WINDIR=" + root + "/windows",
+        "ORALIS_KEYS=" + keyFile,  "ORALIS_TRACE=" + traceFile,
+        "ORALIS_SCREEN=" + screenFile, "ORALIS_OEMCP=" + std::to_string(options.oemCodePage),
+        "HOME=" + root,            "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string program = ORTXT_PROGRAM;
+    const std::string work = root + "/work";
+
+    const pid_t child = fork();
+    if (child == 0) {
+      const int input = open("/dev/null", O_RDONLY);
+      const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (input < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(input, 1) < 0 ||
+          dup2(errors, 2) < 0 || chdir(work.c_str()) != 0)
+        _exit(127);
+      // Past the limit a write fails with EFBIG instead of ending the process.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    Outcome run;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return run;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    const std::regex prompt(".*/(TX[A-Z]+)\\.wav( missing)?");
+    for (const std::string& line : Lines(ReadAll(traceFile))) {
+      const std::string event = line.substr(line.find(' ') + 1);
+      run.trace.push_back(event);
+      std::smatch match;
+      if (event.rfind("play-file ", 0) == 0 && std::regex_match(event, match, prompt))
+        run.prompts.push_back(match[1]);
+    }
+    for (const std::string& row : Lines(ReadAll(screenFile))) run.screen.push_back(TrimRight(row));
+    run.errors = ReadAll(errorFile);
+    return run;
+  }
+
+  std::string root;
+};
+
+// Key script lines for a typed name and Enter.
+std::string Typed(const std::string& name) { return "type " + name + "\nkey Enter\n"; }
+
+}  // namespace
+
+TEST_F(Ortxt, TypedNamesAndTheChoiceOfDirection) {
+  const struct {
+    const char* choice;  // key script of the choice
+    int oemCodePage;
+    std::string source, target;
+    int choicePrompts;  // times the choice was asked
+  } cases[] = {
+      // 437's "ä" and "ö" become "ã" and "õ" towards ANSI.
+      {"type A\n", 437, "\x84\x94 \x82\r\n", "\xE3\xF5 \xE9\r\n", 1},
+      {"key a\n", 437, "\x84\x94", "\xE3\xF5", 1},
+      // Towards IBM "ä" is left to the tables: 850's "ä"; "ã" stays 850's "ã".
+      {"type I\n", 850, "\xE4\xE3\xE9", "\x84\xC6\x82", 1},
+      {"key i\n", 850, "\xE4", "\x84", 1},
+      // Keys that are not a choice ask again, extended ones included.
+      {"key F1\ntype A\n", 437, "\x94", "\xF5", 2},
+      {"key x\nkey Enter\nkey Down\nkey i\n", 437, "\xE4", "\x84", 4},
+  };
+  for (const auto& c : cases) {
+    Put("in.txt", c.source);
+    Put("out.txt", "older and longer contents to be emptied");
+    const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + c.choice, {c.oemCodePage});
+    EXPECT_EQ(run.exitCode, 0) << c.choice;
+    EXPECT_EQ(Get("out.txt"), c.target) << c.choice;
+    EXPECT_EQ(Get("in.txt"), c.source) << c.choice;
+    std::vector<std::string> prompts = Converted;
+    prompts.insert(prompts.begin() + 3, static_cast<std::size_t>(c.choicePrompts - 1), "TXOPCAO");
+    EXPECT_EQ(run.prompts, prompts) << c.choice;
+  }
+}
+
+TEST_F(Ortxt, BlocksOf4096Bytes) {
+  const struct {
+    std::size_t size;
+  } cases[] = {{0}, {1}, {4096}, {4097}, {3 * 4096 + 5}};
+  for (const auto& c : cases) {
+    // Every 7th byte an "ä" of code page 437, which becomes "ã".
+    std::string source, target;
+    for (std::size_t i = 0; i < c.size; ++i) {
+      const bool accent = i % 7 == 3;
+      source += accent ? '\x84' : static_cast<char>('a' + i % 26);
+      target += accent ? '\xE3' : static_cast<char>('a' + i % 26);
+    }
+    Put("in.txt", source);
+    const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + "type A\n", {437});
+    EXPECT_EQ(run.exitCode, 0) << c.size;
+    EXPECT_EQ(Get("out.txt"), target) << c.size;
+    EXPECT_EQ(run.prompts, Converted) << c.size;
+  }
+}
