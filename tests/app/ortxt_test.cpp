@@ -199,3 +199,119 @@ TEST_F(Ortxt, BlocksOf4096Bytes) {
     EXPECT_EQ(run.prompts, Converted) << c.size;
   }
 }
+
+TEST_F(Ortxt, ReadOnlySourcesConvert) {
+  Put("locked.txt", "\x84");
+  chmod(Work("locked.txt").c_str(), 0444);
+  // /proc/version can't be opened for writing even by the superuser.
+  const std::string version = ReadAll("/proc/version");
+  const struct {
+    std::string source, target;
+  } cases[] = {{"locked.txt", "\xE3"}, {"/proc/version", version}};
+  for (const auto& c : cases) {
+    const Outcome run = Start(Typed(c.source) + Typed("out.txt") + "type A\n", {437});
+    EXPECT_EQ(run.prompts, Converted) << c.source;
+    EXPECT_EQ(Get("out.txt"), c.target) << c.source;
+  }
+}
+
+TEST_F(Ortxt, EndsEarlyAndSaysWhy) {
+  const std::string source = "fonte \x84\r\n";
+  const std::string older = "older contents";
+  fs::create_directory(Work("folder"));
+  const struct {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> prompts;
+    bool targetExists;  // out.txt afterwards
+    std::string target;  // its contents when it exists
+  } cases[] = {
+      {"Escape at the source", "key Esc\n", {"TXINIC", "TXNOMORG", "TXFIM"}, true, older},
+      {"no source name", "key Enter\n", {"TXINIC", "TXNOMORG", "TXFIM"}, true, older},
+      {"missing source", Typed("nothing.txt"), {"TXINIC", "TXNOMORG", "TXARQNAO", "TXFIM"}, true,
+       older},
+      {"a folder as source", Typed("folder"), {"TXINIC", "TXNOMORG", "TXARQNAO", "TXFIM"}, true,
+       older},
+      {"Escape at the target", Typed("in.txt") + "type out.txt\nkey Esc\n",
+       {"TXINIC", "TXNOMORG", "TXNOMDST", "TXFIM"}, true, older},
+      {"no target name", Typed("in.txt") + "key Enter\n",
+       {"TXINIC", "TXNOMORG", "TXNOMDST", "TXFIM"}, true, older},
+      // The target is created before the choice, so cancelling there leaves it empty.
+      {"Escape at the choice", Typed("in.txt") + Typed("out.txt") + "key Esc\n",
+       {"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO", "TXFIM"}, true, ""},
+  };
+  for (const auto& c : cases) {
+    Put("in.txt", source);
+    Put("out.txt", older);
+    const Outcome run = Start(c.keys);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.prompts, c.prompts) << c.what;
+    EXPECT_EQ(Get("in.txt"), source) << c.what;
+    EXPECT_EQ(Exists("out.txt"), c.targetExists) << c.what;
+    EXPECT_EQ(Get("out.txt"), c.target) << c.what;
+    EXPECT_FALSE(Exists("nothing.txt")) << c.what;
+  }
+}
+
+TEST_F(Ortxt, TargetsThatCannotBeWritten) {
+  const std::string source = "fonte \x84\r\n";
+  fs::create_directory(Work("sub"));
+  Put("in.txt", source);
+  ASSERT_EQ(link(Work("in.txt").c_str(), Work("hard.txt").c_str()), 0);
+  fs::create_directory(Work("locked"));
+  chmod(Work("locked").c_str(), 0555);
+  const std::vector<std::string> refused{"TXINIC", "TXNOMORG", "TXNOMDST", "TXERRESC", "TXFIM"};
+  const std::vector<std::string> failedWrite{"TXINIC",  "TXNOMORG", "TXNOMDST", "TXOPCAO",
+                                             "TXERRESC", "TXFIM"};
+  struct Case {
+    std::string target;
+    std::vector<std::string> prompts;
+  };
+  std::vector<Case> cases{
+      // The source itself, however it is spelt: refused before anything is emptied.
+      {"in.txt", refused},
+      {"./IN.TXT", refused},
+      {Work("sub") + "/../in.txt", refused},
+      {"hard.txt", refused},
+      // Folders that can't take the file.
+      {"nowhere/out.txt", refused},
+      {"/proc/out.txt", refused},
+      {"sub", refused},
+      // Created, but the first block can't be written.
+      {"/dev/full", failedWrite},
+  };
+  if (geteuid() != 0) cases.push_back({"locked/out.txt", refused});  // the superuser may write
+  for (const auto& c : cases) {
+    const Outcome run = Start(Typed("in.txt") + Typed(c.target) + "type A\n");
+    EXPECT_EQ(run.exitCode, 0) << c.target;
+    EXPECT_EQ(run.prompts, c.prompts) << c.target;
+    EXPECT_EQ(Get("in.txt"), source) << c.target;
+  }
+  EXPECT_FALSE(Exists("nowhere"));
+}
+
+TEST_F(Ortxt, AWriteFailureKeepsTheBlocksWrittenBefore) {
+  std::string source;
+  for (int i = 0; i < 3 * 4096 + 100; ++i) source += static_cast<char>(i % 2 ? '\x84' : 'x');
+  Put("in.txt", source);
+  RunOptions options{437, 2 * 4096};  // the third block goes past the limit
+  const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + "type A\n", options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.prompts, (std::vector<std::string>{"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO",
+                                                   "TXERRESC", "TXFIM"}));
+  std::string kept;
+  for (int i = 0; i < 2 * 4096; ++i) kept += static_cast<char>(i % 2 ? '\xE3' : 'x');
+  EXPECT_EQ(Get("out.txt"), kept);
+}
+
+TEST_F(Ortxt, AReadFailureStopsAtOnceWithAReport) {
+  // Reading this process's own memory from address 0 fails with an input/output error.
+  const Outcome run = Start(Typed("/proc/self/mem") + Typed("out.txt") + "type A\n");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.exitCode, -1);
+  EXPECT_EQ(run.prompts, (std::vector<std::string>{"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO"}));
+  EXPECT_NE(run.errors.find("/proc/self/mem"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(std::strerror(EIO)), std::string::npos) << run.errors;
+  EXPECT_TRUE(Exists("out.txt"));
+  EXPECT_EQ(Get("out.txt"), "");
+}
