@@ -315,3 +315,88 @@ TEST_F(Ortxt, AReadFailureStopsAtOnceWithAReport) {
   EXPECT_TRUE(Exists("out.txt"));
   EXPECT_EQ(Get("out.txt"), "");
 }
+
+TEST_F(Ortxt, TheScreenOfAConversion) {
+  Put("in.txt", "texto");
+  const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + "key F1\nkey i\n");
+  const std::string choice = "Escolha  I para saida em formato IBM  A para ANSI  ESC para cancelar";
+  std::vector<std::string> screen{"Conversor de acentos",
+                                  "",
+                                  "Nome do arquivo original:",
+                                  "in.txt",
+                                  "Nome do arquivo destino:",
+                                  "out.txt",
+                                  choice,
+                                  "",  // F1 echoes nothing; the line end is written all the same
+                                  choice,
+                                  "i",
+                                  "Arquivo gerado",
+                                  "Fim do conversor"};
+  screen.resize(25);
+  EXPECT_EQ(run.screen, screen);
+  EXPECT_EQ(run.trace.back(), "exit 0");
+}
+
+TEST_F(Ortxt, SourcesChosenFromTheList) {
+  // Sorted: abc.txt, bolo.txt, casa.txt, cedo.txt, notas.doc.
+  for (const char* name : {"cedo.txt", "casa.txt", "notas.doc", "bolo.txt", "abc.txt"})
+    Put(name, std::string("from ") + name);
+  fs::create_directory(root + "/other");
+  WriteAll(root + "/other/longe.txt", "from far away");
+  WriteAll(root + "/other/perto.doc", "not listed");
+  const std::string early = "";  // no source: out.txt is never created
+  const struct {
+    const char* what;
+    std::string keys;  // up to the source's Enter
+    std::string target;
+    std::string shown;  // the name written under the prompt
+    int ticks;          // of a tick sound: 256 samples
+  } cases[] = {
+      {"Tab opens the list, Down moves", "key Tab\nkey Down\nkey Down\nkey Enter\n",
+       "from casa.txt", "casa.txt", 0},
+      {"Up comes back", "key Tab\nkey Down\nkey Down\nkey Down\nkey Up\nkey Enter\n",
+       "from casa.txt", "casa.txt", 0},
+      {"End reaches the last", "key Tab\nkey End\nkey Enter\n", "from notas.doc", "notas.doc", 0},
+      {"a mask with *", "type *.txt\nkey Enter\nkey End\nkey Enter\n", "from cedo.txt",
+       "cedo.txt", 0},
+      {"a mask without a directory", "type b*\nkey Enter\nkey Enter\n", "from bolo.txt",
+       "bolo.txt", 0},
+      {"F5 and a letter", "key Tab\nkey F5\nkey c\nkey Enter\n", "from casa.txt", "casa.txt", 0},
+      {"F5 goes on from the current one", "key Tab\nkey F5\nkey c\nkey F5\nkey C\nkey Enter\n",
+       "from cedo.txt", "cedo.txt", 0},
+      {"F5 with no such letter, then Enter past the end",
+       "key Tab\nkey F5\nkey z\nkey Enter\n", early, "", 0},
+      {"Escape in the list", "key Tab\nkey Esc\n", early, "", 0},
+      {"Tab in the list: two ticks and a new prompt", "key Tab\nkey Tab\n" + Typed("abc.txt"),
+       "from abc.txt", "abc.txt", 2},
+      {"a mask in another folder gives the full path", Typed("..\\other\\*.txt") + "key Enter\n",
+       "from far away", "/other/longe.txt", 0},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Work("out.txt"));
+    const Outcome run = Start(c.keys + Typed("out.txt") + "type A\n");
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    if (c.target == early) {
+      EXPECT_EQ(run.prompts, (std::vector<std::string>{"TXINIC", "TXNOMORG", "TXFIM"})) << c.what;
+      EXPECT_FALSE(Exists("out.txt")) << c.what;
+    } else {
+      EXPECT_EQ(run.prompts, Converted) << c.what;
+      EXPECT_EQ(Get("out.txt"), c.target) << c.what;
+    }
+    ASSERT_EQ(run.screen.size(), 25u) << c.what;
+    const std::string& shown = run.screen[3];
+    if (c.shown.front() == '/') {
+      // The folder, as the host names it, then the file.
+      EXPECT_EQ(shown.find(root + "/other"), 0u) << c.what << ": " << shown;
+      EXPECT_EQ(shown.substr(shown.size() - 9), "longe.txt") << c.what << ": " << shown;
+    } else {
+      EXPECT_EQ(shown, c.shown) << c.what;
+    }
+    int ticks = 0;
+    for (const std::string& event : run.trace) ticks += event.rfind("wave-block 256 ", 0) == 0;
+    EXPECT_EQ(ticks, c.ticks) << c.what;
+    // The list leaves no trace on the screen: below the dialogue every row is blank.
+    for (std::size_t row = 12; row < run.screen.size(); ++row)
+      EXPECT_EQ(run.screen[row], "") << c.what << " row " << row + 1;
+  }
+}
