@@ -246,16 +246,32 @@ int Convert(const Args& args) {
     return Usage();
   const std::string& source = args[2];
   const std::string& target = args[3];
+  const ConvertResult result =
+      ConvertFile(source, target, args[1] == "ibm" ? Direction::ToIbm : Direction::ToAnsi);
   const char* problem = nullptr;
-  switch (ConvertFile(source, target, args[1] == "ibm" ? Direction::ToIbm : Direction::ToAnsi)) {
+  const char* consequence = "";
+  switch (result) {
     case ConvertResult::Done: return 0;
     case ConvertResult::SourceMissing: problem = "cannot open the source"; break;
-    case ConvertResult::SameFile: problem = "the target is the source itself; nothing written"; break;
+    case ConvertResult::SameFile:
+      problem = "the target is the source itself";
+      consequence = "; nothing written";
+      break;
     case ConvertResult::TargetFailed: problem = "cannot create the target"; break;
-    case ConvertResult::ReadFailed: problem = "cannot read the source; the target is incomplete"; break;
-    case ConvertResult::WriteFailed: problem = "cannot write the target; it keeps the blocks written"; break;
+    case ConvertResult::ReadFailed:
+      problem = "cannot read the source";
+      consequence = "; the target is incomplete";
+      break;
+    case ConvertResult::WriteFailed:
+      problem = "cannot write the target";
+      consequence = "; it keeps the blocks written";
+      break;
   }
-  std::fprintf(stderr, "oralis: convert: %s (%s -> %s)\n", problem,
+  // The other failures are the open, read or write that just failed; the host's reason helps.
+  std::string reason;
+  if (result != ConvertResult::SameFile)
+    reason = std::string(": ") + std::strerror(platform::LastFileError());
+  std::fprintf(stderr, "oralis: convert: %s%s%s (%s -> %s)\n", problem, reason.c_str(), consequence,
                platform::AnsiToUtf8(source).c_str(), platform::AnsiToUtf8(target).c_str());
   return 1;
 }

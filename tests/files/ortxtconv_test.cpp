@@ -154,6 +154,9 @@ TEST(OralisConvert, ConvertsBothWaysAndSaysWhatFailed) {
   const std::string folder = TempFolder();
   WriteAll(folder + "/dos.txt", "\x84\x94 \x82\r\n");
   WriteAll(folder + "/win.txt", "\xE4\xE9\r\n");
+  ASSERT_EQ(link((folder + "/dos.txt").c_str(), (folder + "/hard.txt").c_str()), 0);
+  mkdir((folder + "/sub").c_str(), 0755);
+  WriteAll(folder + "/a\xC3\xA7\xC3\xA3o.txt", "\x87\x84o");  // UTF-8 names on the host
   const struct {
     std::string arguments;
     int status;
@@ -163,9 +166,19 @@ TEST(OralisConvert, ConvertsBothWaysAndSaysWhatFailed) {
       {"--to ibm win.txt b.txt", 0, ""},
       {"--to ansi dos.txt dos.txt", 1, "the target is the source itself"},
       {"--to ansi dos.txt ./DOS.TXT", 1, "the target is the source itself"},
-      {"--to ansi missing.txt c.txt", 1, "cannot open the source"},
       {"--to ansi dos.txt nowhere/c.txt", 1, "cannot create the target"},
-      {"--to ansi dos.txt /dev/full", 1, "cannot write the target"},
+      {"--to ansi dos.txt /dev/full", 1,
+       "cannot write the target: No space left on device; it keeps the blocks"},
+      {"--to ansi dos.txt hard.txt", 1, "the target is the source itself"},
+      {"--to ansi dos.txt sub/../dos.txt", 1, "the target is the source itself"},
+      {"--to ansi missing.txt c.txt", 1, "cannot open the source: No such file or directory"},
+      {"--to ansi sub c.txt", 1, "cannot open the source: Is a directory"},
+      {"--to ansi dos.txt sub", 1, "cannot create the target: Is a directory"},
+      {"--to ansi dos.txt /proc/c.txt", 1, "cannot create the target"},
+      // Reading this process's memory from address 0 fails with an input/output error.
+      {"--to ansi /proc/self/mem empty.txt", 1,
+       "cannot read the source: Input/output error; the target is incomplete"},
+      {"--to ansi 'a\xC3\xA7\xC3\xA3o.txt' 'sa\xC3\xAD" "da.txt'", 0, ""},
       {"--to utf8 dos.txt c.txt", 2, "usage"},
       {"dos.txt c.txt", 2, "usage"},
       {"--to ansi dos.txt", 2, "usage"},
@@ -180,4 +193,7 @@ TEST(OralisConvert, ConvertsBothWaysAndSaysWhatFailed) {
   EXPECT_EQ(ReadAll(folder + "/b.txt"), "\x84\x82\r\n");
   EXPECT_EQ(ReadAll(folder + "/dos.txt"), "\x84\x94 \x82\r\n");
   EXPECT_FALSE(platform::FileExists(folder + "/c.txt"));
+  EXPECT_TRUE(platform::FileExists(folder + "/empty.txt"));
+  EXPECT_EQ(ReadAll(folder + "/empty.txt"), "");
+  EXPECT_EQ(ReadAll(folder + "/sa\xC3\xAD" "da.txt"), "\xE7\xE3o");
 }
