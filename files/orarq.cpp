@@ -123,11 +123,13 @@ void Colour(int foreground) {
 
 int RowOf(int index) { return window.top + index - window.first; }
 
+// Prefix and name in the window's width (bytes, one a column).
 std::string ItemText(int index, bool padded) {
-  const int room = std::max(0, window.width - static_cast<int>(window.prefix.size()));
+  const std::size_t width = static_cast<std::size_t>(std::max(0, window.width));
+  const std::size_t room = width > window.prefix.size() ? width - window.prefix.size() : 0;
   std::string name = items[index].findData.name.substr(0, room);
   if (padded) name.resize(room, ' ');
-  return window.prefix + name;
+  return (window.prefix + name).substr(0, width);
 }
 
 void DrawList() {

@@ -328,6 +328,19 @@ TEST_F(Chooser, AWindowOnTheLastRowStopsShortOfTheLastCell) {
     }
     EXPECT_EQ(ScreenAttrAt(c.lastColumn, c.row), before);
   }
+  // One row: no blank before the name.
+  Pick({"key Esc"}, "*.*", 60, 25, 80, 25);
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(spoken[0].chars[24].substr(59, 9), "duas.txt ");
+  EXPECT_EQ(spoken[0].Attr(67, 25), Current);
+  EXPECT_EQ(spoken[0].Attr(68, 25), List);
+  EXPECT_EQ(spoken[0].Attr(79, 25), List);
+  EXPECT_EQ(spoken[0].Attr(80, 25), before);
+  // Only the last cell: nothing is written at all.
+  EXPECT_EQ(Pick({"key Enter"}, "*.*", 80, 25, 80, 25), "duas.txt");
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(spoken[0].Attr(80, 25), before);
+  EXPECT_EQ(spoken[0].Char(80, 25), ' ');
 }
 
 TEST_F(Chooser, SortedByFoldedNames) {
