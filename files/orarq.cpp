@@ -24,7 +24,7 @@ constexpr std::array<char, 128> MakeUpperNameTable() {
   for (char& c : table) c = static_cast<char>(254);
   struct Range {
     int from, to;
-    char to_letter;
+    char folded;
   };
   constexpr Range ranges[] = {
       {128, 128, 'C'}, {135, 135, 'C'}, {199, 199, 'C'}, {231, 231, 'C'},
@@ -40,14 +40,14 @@ constexpr std::array<char, 128> MakeUpperNameTable() {
       {198, 198, static_cast<char>(145)}, {230, 230, static_cast<char>(145)},
   };
   for (const Range& r : ranges)
-    for (int code = r.from; code <= r.to; ++code) table[code - 128] = r.to_letter;
+    for (int code = r.from; code <= r.to; ++code) table[code - 128] = r.folded;
   return table;
 }
 constexpr std::array<char, 128> UpperNameTable = MakeUpperNameTable();
 
 // The list and its window, while PickFromList runs.
 std::vector<TMySearchRec> items;
-struct {
+struct ListWindow {
   int left = 1, top = 1, right = 80, bottom = 25;  // 1-based columns and rows
   int first = 0, last = 0;                          // indexes of the items shown
   int width = 80;
