@@ -156,10 +156,10 @@ void DrawCurrent(int index) {
 }
 
 void ScrollTo(int index, bool redraw) {
-  bool moved = false;
-  for (; index < window.first && window.first > 0; moved = true) --window.first, --window.last;
-  for (; index > window.last && window.last < Count() - 1; moved = true) ++window.first, ++window.last;
-  if (moved || redraw) DrawList();
+  const int before = window.first;
+  while (index < window.first && window.first > 0) --window.first, --window.last;
+  while (index > window.last && window.last < Count() - 1) ++window.first, ++window.last;
+  if (window.first != before || redraw) DrawList();
 }
 
 SavedScreen SaveScreen() {
