@@ -400,3 +400,39 @@ TEST_F(Ortxt, SourcesChosenFromTheList) {
       EXPECT_EQ(run.screen[row], "") << c.what << " row " << row + 1;
   }
 }
+
+TEST_F(Ortxt, NamesWithAccents) {
+  // Typed in the Windows code page, found and created under their UTF-8 names on the host.
+  Put("a\xC3\xA7\xC3\xA3o.txt", "\x87\x84o");
+  const Outcome run =
+      Start(Typed("a\xC3\xA7\xC3\xA3o.txt") + Typed("sa\xC3\xAD" "da.txt") + "type A\n", {437});
+  EXPECT_EQ(run.prompts, Converted);
+  EXPECT_EQ(Get("sa\xC3\xAD" "da.txt"), "\xE7\xE3o");
+  ASSERT_EQ(run.screen.size(), 25u);
+  EXPECT_EQ(run.screen[3], "a\xC3\xA7\xC3\xA3o.txt");
+  EXPECT_EQ(run.screen[5], "sa\xC3\xAD" "da.txt");
+}
+
+TEST_F(Ortxt, ClosingTheWindowEndsAtOnce) {
+  const struct {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> prompts;
+    bool targetExists;
+  } cases[] = {
+      {"closed at the source prompt", "close\n", {"TXINIC", "TXNOMORG"}, false},
+      {"closed in the list", "key Tab\nclose\n", {"TXINIC", "TXNOMORG"}, false},
+      // The script used up at the choice closes the window: the target stays created.
+      {"closed at the choice", Typed("in.txt") + Typed("out.txt"),
+       {"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO"}, true},
+  };
+  for (const auto& c : cases) {
+    Put("in.txt", "fonte");
+    fs::remove(Work("out.txt"));
+    const Outcome run = Start(c.keys);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.prompts, c.prompts) << c.what;
+    EXPECT_EQ(Exists("out.txt"), c.targetExists) << c.what;
+    EXPECT_EQ(Get("in.txt"), "fonte") << c.what;
+  }
+}
