@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +146,19 @@ class Ortxt : public testing::Test {
 
   std::string root;
 };
+
+// A wave file of samples 8-bit unsigned mono at 11,025 per second.
+std::string Wave(std::size_t samples) {
+  auto number = [](std::uint32_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+  };
+  const auto length = static_cast<std::uint32_t>(samples);
+  return "RIFF" + number(36 + length, 4) + "WAVEfmt " + number(16, 4) + number(1, 2) +
+         number(1, 2) + number(11025, 4) + number(11025, 4) + number(1, 2) + number(8, 2) +
+         "data" + number(length, 4) + std::string(samples, '\x80');
+}
 
 // Key script lines for a typed name and Enter.
 std::string Typed(const std::string& name) { return "type " + name + "\nkey Enter\n"; }
@@ -318,7 +333,14 @@ TEST_F(Ortxt, AReadFailureStopsAtOnceWithAReport) {
 
 TEST_F(Ortxt, TheScreenOfAConversion) {
   Put("in.txt", "texto");
+  // One prompt recorded: it is played from the configured folder; the others are missing.
+  WriteAll(root + "/messages/TXNOMDST.wav", Wave(1000));
   const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + "key F1\nkey i\n");
+  const auto played = std::find(run.trace.begin(), run.trace.end(),
+                                "play-file " + root + "/messages/TXNOMDST.wav");
+  ASSERT_NE(played, run.trace.end());
+  EXPECT_EQ(*(played + 1), "wave-open 11025 8 1");
+  EXPECT_EQ(run.trace.front(), "play-file " + root + "/messages/TXINIC.wav missing");
   const std::string choice = "Escolha  I para saida em formato IBM  A para ANSI  ESC para cancelar";
   std::vector<std::string> screen{"Conversor de acentos",
                                   "",
