@@ -70,7 +70,10 @@ void Converse() {
   std::cout << sourceName << '\n';
   if (sourceName.empty()) return;
 
-  source = platform::OpenFile(sourceName, platform::OpenMode::Read);
+  // Only a plain file has an end: a device such as /dev/zero would be copied until the disk
+  // is full, and a pipe could keep the dialogue waiting for ever.
+  if (platform::FileExists(sourceName))
+    source = platform::OpenFile(sourceName, platform::OpenMode::Read);
   if (source < 0) {
     Say("Arquivo nao existe", "TXARQNAO");
     return;

@@ -234,6 +234,7 @@ TEST_F(Ortxt, EndsEarlyAndSaysWhy) {
   const std::string source = "fonte \x84\r\n";
   const std::string older = "older contents";
   fs::create_directory(Work("folder"));
+  ASSERT_EQ(mkfifo(Work("pipe").c_str(), 0644), 0);
   const struct {
     const char* what;
     std::string keys;
@@ -247,6 +248,10 @@ TEST_F(Ortxt, EndsEarlyAndSaysWhy) {
        older},
       {"a folder as source", Typed("folder"), {"TXINIC", "TXNOMORG", "TXARQNAO", "TXFIM"}, true,
        older},
+      // Sources without an end, or that could keep the dialogue waiting, aren't files to convert.
+      {"an endless device", Typed("/dev/zero"), {"TXINIC", "TXNOMORG", "TXARQNAO", "TXFIM"}, true,
+       older},
+      {"a pipe", Typed("pipe"), {"TXINIC", "TXNOMORG", "TXARQNAO", "TXFIM"}, true, older},
       {"Escape at the target", Typed("in.txt") + "type out.txt\nkey Esc\n",
        {"TXINIC", "TXNOMORG", "TXNOMDST", "TXFIM"}, true, older},
       {"no target name", Typed("in.txt") + "key Enter\n",
@@ -273,6 +278,7 @@ TEST_F(Ortxt, TargetsThatCannotBeWritten) {
   fs::create_directory(Work("sub"));
   Put("in.txt", source);
   ASSERT_EQ(link(Work("in.txt").c_str(), Work("hard.txt").c_str()), 0);
+  fs::create_symlink("in.txt", Work("symbolic.txt"));
   fs::create_directory(Work("locked"));
   chmod(Work("locked").c_str(), 0555);
   const std::vector<std::string> refused{"TXINIC", "TXNOMORG", "TXNOMDST", "TXERRESC", "TXFIM"};
@@ -288,6 +294,7 @@ TEST_F(Ortxt, TargetsThatCannotBeWritten) {
       {"./IN.TXT", refused},
       {Work("sub") + "/../in.txt", refused},
       {"hard.txt", refused},
+      {"symbolic.txt", refused},
       // Folders that can't take the file.
       {"nowhere/out.txt", refused},
       {"/proc/out.txt", refused},
