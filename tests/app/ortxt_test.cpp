@@ -208,8 +208,10 @@ TEST_F(Ortxt, BlocksOf4096Bytes) {
       target += accent ? '\xE3' : static_cast<char>('a' + i % 26);
     }
     Put("in.txt", source);
+    fs::remove(Work("out.txt"));
     const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + "type A\n", {437});
     EXPECT_EQ(run.exitCode, 0) << c.size;
+    EXPECT_TRUE(Exists("out.txt")) << c.size;
     EXPECT_EQ(Get("out.txt"), target) << c.size;
     EXPECT_EQ(run.prompts, Converted) << c.size;
   }
@@ -331,6 +333,7 @@ TEST_F(Ortxt, AReadFailureStopsAtOnceWithAReport) {
   const Outcome run = Start(Typed("/proc/self/mem") + Typed("out.txt") + "type A\n");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.exitCode, -1);
+  EXPECT_EQ(run.trace.back(), "exit " + std::to_string(run.exitCode));
   EXPECT_EQ(run.prompts, (std::vector<std::string>{"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO"}));
   EXPECT_NE(run.errors.find("/proc/self/mem"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find(std::strerror(EIO)), std::string::npos) << run.errors;
