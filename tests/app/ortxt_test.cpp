@@ -101,6 +101,8 @@ class Ortxt : public testing::Test {
     const std::string keyFile = root + "/keys.txt", traceFile = root + "/trace.txt",
                       screenFile = root + "/screen.txt", errorFile = root + "/errors.txt";
     WriteAll(keyFile, keys);
+    // Nothing of an earlier run may pass for this one's.
+    for (const std::string& file : {traceFile, screenFile}) fs::remove(file);
     std::vector<std::string> environment{
         "ORALIS_BACKEND=headless", "ORALIS_WINDIR=" + root + "/windows",
         "ORALIS_KEYS=" + keyFile,  "ORALIS_TRACE=" + traceFile,
