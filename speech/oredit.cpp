@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "speech/orfala.h"
 #include "speech/ormensag.h"
+#include "speech/orrevisa.h"
 #include "speech/ortexto.h"
 
 bool TypingEcho = true;
@@ -270,9 +271,8 @@ void ExtendedKey(Field& f, std::uint8_t code) {
     case 97: return ChangeSpeed();
     case 101: return SpeakDate();
     case 102:
-      // Alt+Ctrl+F9 belongs to the screen review, which this field leaves alone.
-      if (!f.alt) Finish(f, 102);
-      return;
+      if (f.alt) return ReviewScreen();
+      return Finish(f, 102);
     case 115: return PreviousWord(f);
     case 116: return NextWord(f);
     case PasteCode: return Paste(f);
