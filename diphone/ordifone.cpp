@@ -23,6 +23,14 @@ bool stressFlag = false;  // the piece being played carries the word's stress
 
 std::uint32_t noiseSeed = 1;
 
+MissingUnits missingUnits;
+constexpr std::size_t MissingNamesKept = 16;
+
+void NoteMissing(const std::string& name, bool noise) {
+  ++(noise ? missingUnits.noise : missingUnits.silence);
+  if (missingUnits.firstNames.size() < MissingNamesKept) missingUnits.firstNames.push_back(name);
+}
+
 constexpr std::size_t UnitCapacity = 40;
 constexpr std::size_t SegmentCapacity = 12;  // also the capacity of a unit name
 constexpr std::size_t JoinedUnitLength = 8;  // groups are joined while the unit is this short
@@ -318,7 +326,10 @@ void PlayUnit(const std::string& name, bool stressed, double x) {
   if (n == 0) return;
   const bool ok = d[0] == '_' ? AppendLetterSound(d) : PlayIndexedUnit(d, stressed, x);
   if (ok) return;
-  if (n <= 2) return AppendNoise();
+  if (n <= 2) {
+    NoteMissing(d, true);
+    return AppendNoise();
+  }
   if (IsSynthVowel(d[n - 1])) {
     PlayUnit(d.substr(0, n - 1), stressed, 0.9 * x);
     return PlayUnit("$" + d.substr(n - 1), stressed, x);
@@ -334,9 +345,14 @@ void PlayUnit(const std::string& name, bool stressed, double x) {
       PlayUnit(bare, stressed, 0.9 * x);
     else
       PlayUnit(bare + "CIRC", true, 0.9 * x);
-    PlayUnit("$nn", false, 0.9);
+    return PlayUnit("$nn", false, 0.9);
   }
+  NoteMissing(d, false);
 }
+
+const MissingUnits& MissingUnitsMet() { return missingUnits; }
+
+void ResetMissingUnits() { missingUnits = {}; }
 
 bool PlayIndexedUnit(const std::string& name, bool stressed, double x) {
   const std::string key = UpperAscii(name);

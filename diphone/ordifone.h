@@ -73,3 +73,14 @@ void EnsureRoom(std::size_t n);
 void FlushSynthBuffer();
 void AppendSilence(int samples);  // whole blocks of 100 samples of value 128
 void AppendNoise();               // 300 samples of values 88 to 167
+
+// Names met by PlayUnit that were missing with no fallback, since the last reset: one or two
+// characters were heard as noise, longer ones not at all. For tools and tests that check a
+// database against the letter rules.
+struct MissingUnits {
+  std::size_t noise = 0;
+  std::size_t silence = 0;
+  std::vector<std::string> firstNames;  // the first 16 of them, in order
+};
+const MissingUnits& MissingUnitsMet();
+void ResetMissingUnits();
