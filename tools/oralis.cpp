@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/voices.h"
+#include "speech/orfala.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
@@ -145,9 +146,13 @@ bool WriteSaidWave(const std::string& name) {
   return platform::CloseFile(file) && written;
 }
 
-// The rule files and the diphone database come from [TRADUTOR] DIRDIFONES and dirLetras of
-// ORALIS.INI, as for the program.
+// The rule files and the diphone database come from ORALIS.INI as for the program: [TRADUTOR]
+// DIRDIFONES and dirLetras name the folders, [SINTETIZADOR] DIFONESn the database and its speed
+// parameters for the speed VELOCIDADE. Units that fell back to noise or silence are counted on
+// the error stream.
 int SayInternal(const std::string& text, const std::string& output) {
+  const SettingNumber speed = ParseSettingNumber(ReadSetting("TRADUTOR", "VELOCIDADE"));
+  LoadSpeedSettings(speed.value >= 1 && speed.value <= 5 ? static_cast<int>(speed.value) : 3);
   const int code = LoadSynthData();
   if (code != 0) {
     const std::string problem = code == 1
@@ -160,9 +165,17 @@ int SayInternal(const std::string& text, const std::string& output) {
     return 1;
   }
   if (!output.empty()) SetSynthPlayer(KeepSamples);
+  ResetMissingUnits();
   SpeakPhonetic(TranslateToPhonetic(text));
   SetSynthPlayer(nullptr);
   FreeSynthData();
+  const MissingUnits& missing = MissingUnitsMet();
+  if (missing.noise + missing.silence > 0) {
+    std::string names;
+    for (const std::string& name : missing.firstNames) names += " " + name;
+    std::fprintf(stderr, "oralis: say: %zu units fell back to noise, %zu to silence (first:%s)\n",
+                 missing.noise, missing.silence, platform::AnsiToUtf8(names).c_str());
+  }
   return 0;
 }
 
