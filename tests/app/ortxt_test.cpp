@@ -76,7 +76,11 @@ class Ortxt : public testing::Test {
       fs::create_directory(root + "/" + folder);
     for (const char* file : {"TESTE.IND", "TESTE.DIF", "regras.rgr", "portug.exc"})
       WriteAll(root + "/voice/" + file, "");
-    std::string ini = "[ORTXT]\nDIRORTXT=" + root + "/messages\n[TRADUTOR]\nDIRLETRAS=" + root +
+    UseMessages(root + "/messages");
+  }
+
+  void UseMessages(const std::string& folder) const {
+    std::string ini = "[ORTXT]\nDIRORTXT=" + folder + "\n[TRADUTOR]\nDIRLETRAS=" + root +
                       "/voice/\nDIRDIFONES=" + root + "/voice/\n[SINTETIZADOR]\n";
     for (int n = 1; n <= 5; ++n) ini += "DIFONES" + std::to_string(n) + "=TESTE\n";
     WriteAll(root + "/windows/ORALIS.INI", ini);
@@ -470,3 +474,31 @@ TEST_F(Ortxt, ClosingTheWindowEndsAtOnce) {
     EXPECT_EQ(Get("in.txt"), "fonte") << c.what;
   }
 }
+
+#ifdef ORTXT_RECORDINGS
+TEST_F(Ortxt, EveryPromptHasItsRecording) {
+  UseMessages(ORTXT_RECORDINGS);
+  const struct {
+    const char* what;
+    std::string choice;
+    bool interrupted;  // the choice prompt cut short by the key
+  } cases[] = {
+      {"a user who listens to the end", "type A\n", false},
+      {"a user who answers during the prompt", "@+200 type A\n", true},
+  };
+  for (const auto& c : cases) {
+    Put("in.txt", "\x84");
+    const Outcome run = Start(Typed("in.txt") + Typed("out.txt") + c.choice, {437});
+    EXPECT_EQ(run.prompts, Converted) << c.what;
+    EXPECT_EQ(Get("out.txt"), "\xE3") << c.what;
+    for (std::size_t i = 0; i + 1 < run.trace.size(); ++i) {
+      if (run.trace[i].find("/TX") == std::string::npos) continue;
+      EXPECT_EQ(run.trace[i].find("missing"), std::string::npos) << run.trace[i];
+      EXPECT_EQ(run.trace[i + 1], "wave-open 11025 8 1") << run.trace[i];
+    }
+    const bool reset =
+        std::find(run.trace.begin(), run.trace.end(), "wave-reset") != run.trace.end();
+    EXPECT_EQ(reset, c.interrupted) << c.what;
+  }
+}
+#endif
