@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "console/OrCrt.h"
 #include "numbers/orHora.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "speech/oredit.h"
 #include "speech/orfala.h"
@@ -88,13 +90,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// The screen review (Ctrl+Alt+F9) reads the line above the field and asks for a text to find.
 TEST_F(Flows, LineEditorEchoesEveryKeyAndSaysItsMessages) {
   Start("type Olá, Mundo! 12:30 (ç) $5 #@ é?\n"
         "key Backspace\nkey Home\nkey alt+Right\nkey alt+Right\nkey alt+Right\nkey Left\n"
         "key F4\nkey F4\nkey F8\nkey ctrl+F8\nkey ctrl+F1\n"
         "key End\nkey Left\nkey Left\nkey ctrl+D\nkey Home\nkey Right\nkey ctrl+S\n"
         "type x\nkey Del\nkey ctrl+Y\n"
+        "key ctrl+alt+F9\nkey Up\ntype tl\nkey F5\ntype d\xC3\xA3\nkey Backspace\nkey Enter\nkey Esc\n"
         "key ctrl+F4\ntype 2\ntype abc\nkey Enter\n");
+  WriteBytes("Arquivo: dados-2026.txt (12 KB) a\xE7\xE3o!\r\n");
   std::string text;
   ReadLine(text);
   EndSpeech();
@@ -102,7 +107,7 @@ TEST_F(Flows, LineEditorEchoesEveryKeyAndSaysItsMessages) {
   EXPECT_TRUE(Missing().empty()) << Joined(Missing());
   ExpectPlayed({"_79", "_108", "_225", "_44", "_33", "_49", "_58", "_40", "_231", "_36", "_35",
                 "_64", "_233", "_63", "_32", "_DEL", "_FON79", "_FON108", "_FALDLG", "_FALACI",
-                "_APFCPO", "_APICPO", "_CPOAPA", "_VELOC", "_50", "_de"});
+                "_APFCPO", "_APICPO", "_CPOAPA", "_VELOC", "_50", "_de", "_100", "_227"});
 }
 
 TEST_F(Flows, ClockAtEveryHourAndCalendarInEveryMonth) {
@@ -195,3 +200,21 @@ TEST_F(Flows, ConverterSaysEveryPromptAndReport) {
   fs::remove_all(work);
 }
 #endif
+
+// What the other parts of the program read from the rendered settings.
+TEST_F(Flows, SettingsPointIntoTheDataFolder) {
+  Start("");
+  const auto host = [](const std::string& name) {
+    return fs::path(platform::HostPath(name)).lexically_normal().string();
+  };
+  EXPECT_FALSE(EngineActive);
+  EXPECT_EQ(host(MessageDir), kData + "/ortxt/");
+  EXPECT_EQ(host(LettersDir), kData + "/letras/");
+  EXPECT_EQ(host(ReadSetting("TRADUTOR", "DIRDIFONES")), kData + "/difones/");
+  EXPECT_EQ(host(ReadSetting("TESSELTTS", "DIR")), kData + "/tts/");
+  EXPECT_EQ(ReadSetting("TESSELTTS", "BASE"), "portug");
+  EXPECT_EQ(ReadSetting("TESSELTTS", "MBROLA_DB"), "oralis-br1");
+  for (int speed = 1; speed <= 5; ++speed)
+    EXPECT_EQ(ReadSetting("SINTETIZADOR", "DIFONES" + std::to_string(speed)), "ORALIS") << speed;
+  EndSpeech();
+}
