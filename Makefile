@@ -44,15 +44,21 @@ check: setup
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz FUZZ_SECONDS=30
 
-# Each libFuzzer target of fuzz/ for FUZZ_SECONDS, from a corpus kept in the build folder.
+# Each libFuzzer target of fuzz/ for FUZZ_SECONDS, from a corpus kept in the build folder and
+# the seeds and saved regressions of the tree; a failing input is left in $(BUILD)-fuzz/.
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DORALIS_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@for f in $(BUILD)-fuzz/fuzz/fuzz_*; do \
-	  [ -x "$$f" ] || continue; name=$$(basename $$f); mkdir -p $(BUILD)-fuzz/corpus/$$name; \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f); corpus=$(BUILD)-fuzz/corpus/$$name; \
+	  mkdir -p $$corpus; log=$(BUILD)-fuzz/$$name.log; \
 	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD)-fuzz/corpus/$$name 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || exit 1; \
+	  if ! $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)-fuzz/$$name- \
+	      $$corpus $$(ls -d fuzz/seeds/$$name tests/fuzz_regressions/$$name 2>/dev/null) >$$log 2>&1; then \
+	    tail -n 40 $$log; echo "fuzz: $$name failed (log $$log)"; exit 1; \
+	  fi; \
+	  grep -E 'stat::number_of_executed_units' $$log; \
 	done
 
 clean:
