@@ -49,6 +49,10 @@ TEST_F(Review, KeysMoveAndReadAsTheyShould) {
       {"IL and FL", {{1, 4, "bc + ==  !"}}, 6, 4, "type il\ntype fl\nkey Esc\n",
        {"_98", "_99", "_43", "tick", "_61", "_61", "_33", "tick"}},
       {"IL at column 1", {{1, 4, "bc"}}, 1, 4, "type il\nkey Esc\n", {"beep"}},
+      // Blanks up to the cursor: the word after it is not read.
+      {"IL over blanks", {{5, 4, "bc"}}, 3, 4, "type il\nkey Esc\n", {"tick"}},
+      // A character in the last column is read too.
+      {"TL of column 80", {{80, 4, "!"}}, 1, 4, "type tl\nkey Esc\n", {"_33", "tick"}},
       {"IT", {{1, 1, "+"}, {1, 2, "bc"}, {1, 3, "#"}}, 2, 2, "type it\nkey Esc\n",
        {"_43", "tick", "_98", "_99", "tick"}},
       {"FT", {{1, 23, "#"}, {5, 24, "! ?"}, {1, 25, "+"}}, 7, 24, "type ft\nkey Esc\n",
@@ -58,6 +62,9 @@ TEST_F(Review, KeysMoveAndReadAsTheyShould) {
        {"_66", "_82", "_84", "synth", "tick"}},
       {"F1 reads the word at the cursor", {{1, 6, "  sol BRT"}}, 1, 6,
        "key F1\nkey F1\nkey Left\nkey Esc\n", {"synth", "_66", "_82", "_84", "_84"}},
+      // A word that ends in column 80: a tick, and the cursor on column 81.
+      {"F1 at the row's end", {{77, 6, "BCDF"}}, 77, 6, "key F1\nkey Left\nkey Esc\n",
+       {"_66", "_67", "_68", "_70", "tick", "_70"}},
       {"unknown command", {}, 1, 1, "type xq\nkey Esc\n", {"beep", "tick", "beep"}},
       {"unknown key", {}, 1, 1, "key F3\nkey Esc\n", {"beep", "tick", "beep"}},
       // Tab from inside the first word ends on the blank after the colon.
@@ -120,6 +127,10 @@ TEST_F(Review, KeysMoveAndReadAsTheyShould) {
        {"synth", "_97", "_120", "_DEL", "_120", "tick", "_97"}},
       {"find nothing", {{1, 2, "ab"}}, 1, 1, "key F5\ntype zz\nkey Enter\nkey Esc\n",
        {"synth", "_122", "_122", "beep", "beep"}},
+      // An extended key is no part of the search text.
+      {"find with an arrow key", {{4, 2, "ab"}}, 1, 1,
+       "key F5\ntype a\nkey Up\nkey Enter\nkey Right\nkey Esc\n",
+       {"synth", "_97", "beep", "tick", "_97"}},
       {"find with an empty text", {{1, 2, "ab"}}, 1, 1, "key F5\nkey Enter\nkey Esc\n",
        {"synth", "beep", "beep"}},
       // Escape ends the entry without a search; what was typed is searched for again.
