@@ -372,18 +372,27 @@ class ConsoleInput : public std::streambuf {
   char buffer_[128];
 };
 
-ConsoleOutput consoleOutput;
-ConsoleInput consoleInput;
+// Module start: only the streams; the platform is first touched by EnsureConsole. At the
+// process's end the library flushes the standard streams after this module's objects are
+// gone, so they get their own buffers back first.
+struct ConsoleStreams {
+  ConsoleOutput output;
+  ConsoleInput input;
+  std::streambuf* hostOutput;
+  std::streambuf* hostInput;
 
-bool AttachConsoleStreams() {
-  std::cout.rdbuf(&consoleOutput);
-  std::cout.setf(std::ios::unitbuf);
-  std::cin.rdbuf(&consoleInput);
-  return true;
-}
+  ConsoleStreams() {
+    hostOutput = std::cout.rdbuf(&output);
+    std::cout.setf(std::ios::unitbuf);
+    hostInput = std::cin.rdbuf(&input);
+  }
+  ~ConsoleStreams() {
+    std::cout.rdbuf(hostOutput);
+    std::cin.rdbuf(hostInput);
+  }
+};
 
-// Module start: only the streams; the platform is first touched by EnsureConsole.
-const bool streamsAttached = AttachConsoleStreams();
+ConsoleStreams consoleStreams;
 
 }  // namespace
 
