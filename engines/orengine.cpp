@@ -5,16 +5,18 @@
 #include "engines/orSapi5.h"
 #include "engines/orsapi4.h"
 #include "platform/trace.h"
+#include "tts/orTessel.h"
 
 int SpeechEngineType = 4;
 
 namespace {
 
 // The drivers of this build, by the type that selects them; 4 stands for every other type.
+const EngineDriver tessel{TesselStart, TesselClose, TesselSpeak, TesselBusy, TesselStop};
 const EngineDriver sapi4{Sapi4Start, Sapi4Close, Sapi4Speak, Sapi4Busy, Sapi4Stop};
 const EngineDriver sapi5{Sapi5Start, Sapi5Close, Sapi5Speak, Sapi5Busy, Sapi5Stop};
 const EngineDriver sapi54{Sapi54Start, Sapi54Close, Sapi54Speak, Sapi54Busy, Sapi54Stop};
-const EngineDriver* tesselDriver = nullptr;
+const EngineDriver* tesselDriver = &tessel;
 const EngineDriver* sapi4Driver = &sapi4;
 const EngineDriver* sapi5Driver = &sapi5;
 const EngineDriver* sapi54Driver = &sapi54;

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
+#include "platform/voices.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ TEST_F(Engines, FailedStartReturnsAtOnceAndMissingDriversFailHonestly) {
   busyAnswers = 5;
   EXPECT_FALSE(EngineStart(1, 0, 0, 5));
   EXPECT_EQ(calls, std::vector<std::string>{"start 1 0 0"});
-  EXPECT_FALSE(EngineStart(1, 0, 0, 54));  // no driver in this build
+  // Without COM the newer voices cannot start (the speech start-up took it once).
+  for (int i = 0; i < 8; ++i) platform::UninitializeCom();
+  EXPECT_FALSE(EngineStart(1, 0, 0, 54));
   EXPECT_EQ(SpeechEngineType, 54);
   EXPECT_EQ(trace, (std::vector<std::string>{"0 engine-start 5 fail", "0 engine-start 54 fail"}));
   platform::CaptureTrace(nullptr);

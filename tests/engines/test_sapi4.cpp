@@ -150,7 +150,7 @@ TEST_F(OlderVoices, StartFailsWithoutAModeAndCloseUndoesTheStart) {
   Sapi4Close();
   Sapi4Speak("oi");
   EXPECT_TRUE(Sent().empty()) << "nothing is sent after the close";
-  platform::UninitializeCom();
+  UninitializeComFully();
   EXPECT_FALSE(Sapi4Start(1, 0, 0)) << "no objects without COM";
 }
 

@@ -95,7 +95,7 @@ TEST_F(NewerVoices, EachTypeCreatesItsOwnVoiceClass) {
 }
 
 TEST_F(NewerVoices, StartFailsWithoutCom) {
-  platform::UninitializeCom();
+  UninitializeComFully();
   EXPECT_FALSE(Sapi5Start(1, 0, 0));
   EXPECT_FALSE(Sapi54Start(1, 0, 0));
   EXPECT_FALSE(Sapi5Busy(false)) << "a driver that never started is not busy";

@@ -13,6 +13,11 @@
 #include "platform/trace.h"
 #include "platform/voices.h"
 
+// Undoes every InitializeCom of the process, the speech start-up's own included.
+inline void UninitializeComFully() {
+  for (int i = 0; i < 8; ++i) platform::UninitializeCom();
+}
+
 class SystemVoices : public testing::Test {
  protected:
   void SetUp() override {
