@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/OrCrt.h"
 #include "diphone/ordifone.h"
 #include "diphone/orregras.h"
 #include "diphone/orsintpar.h"
@@ -14,13 +15,17 @@
 #include "numbers/orlenum.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/voices.h"
 #include "speech/orfala.h"
+#include "speech/ormensag.h"
+#include "tts/orTessel.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
+#include "tts/uttsTessel.h"
 
 namespace {
 
@@ -74,11 +79,17 @@ int Phonetic(const Args& args) {
   return 0;
 }
 
-// The data files of the Portuguese TTS engine: ORALIS_TTS_DATA (a host folder), else the
-// voices/tts folder of the source tree.
+// The data files of the Portuguese TTS engine: ORALIS_TTS_DATA (a host folder), else the data
+// folder of the build (which holds the voice's portug.dfn too), else the voices/tts folder of
+// the source tree.
 std::string TtsDataFile(const char* name) {
   const char* dir = std::getenv("ORALIS_TTS_DATA");
-  return platform::Utf8ToAnsi(std::string(dir && *dir ? dir : ORALIS_TTS_DATA_DIR) + "/" + name);
+  if (dir && *dir) return platform::Utf8ToAnsi(std::string(dir) + "/" + name);
+#ifdef ORALIS_TTS_BUILT_DIR
+  const std::string built = platform::Utf8ToAnsi(std::string(ORALIS_TTS_BUILT_DIR) + "/" + name);
+  if (platform::FileExists(built)) return built;
+#endif
+  return platform::Utf8ToAnsi(std::string(ORALIS_TTS_DATA_DIR) + "/" + name);
 }
 
 int CannotRead(const char* command, const std::string& file) {
@@ -126,18 +137,25 @@ int Pho(const Args& args) {
   return 0;
 }
 
-// "say -o": the samples of every buffer an engine played, in order, instead of the device.
+// "say -o": the samples of every buffer an engine played, in order, instead of the device, in
+// the format of the buffers (11,025 Hz 8-bit mono from the internal synthesizer, 16,000 Hz
+// 16-bit mono from the Portuguese engine).
 std::vector<std::uint8_t> saidSamples;
+struct {
+  int rate = 11025, bits = 8, channels = 1;
+} saidFormat;
 
 void KeepSamples(WaveBuffer& buffer) {
   const ParsedWave wave = ParseWaveBuffer(buffer);
+  if (!wave.found) return;
+  saidFormat = {wave.rate, wave.bits, wave.channels};
   saidSamples.insert(saidSamples.end(), wave.data, wave.data + wave.dataLength);
 }
 
-// 11,025 Hz 8-bit mono, as every buffer of the internal synthesizer.
 bool WriteSaidWave(const std::string& name) {
   WaveBuffer image;
-  MakeSynthHeader(image, static_cast<std::uint32_t>(saidSamples.size()));
+  MakeWaveHeader(image, static_cast<std::uint32_t>(saidSamples.size()),
+                 static_cast<std::uint32_t>(saidFormat.rate), saidFormat.bits, saidFormat.channels);
   image.insert(image.end(), saidSamples.begin(), saidSamples.end());
   const platform::FileHandle file = platform::OpenFile(name, platform::OpenMode::Create);
   if (file < 0) return false;
@@ -177,6 +195,41 @@ int SayInternal(const std::string& text, const std::string& output) {
                  missing.noise, missing.silence, platform::AnsiToUtf8(names).c_str());
   }
   return 0;
+}
+
+int CannotStartTessel() {
+  const TesselFiles& f = TesselDataFiles();
+  std::fprintf(stderr, "oralis: say: cannot start the Portuguese engine with the voice database "
+                       "'%s' (registered in %s) and the data files %s, .exc, .abr, .pro, .dfn; "
+                       "ORALIS.INI [TESSELTTS] MBROLA_DB, DIR and BASE name them\n",
+               platform::AnsiToUtf8(f.database).c_str(),
+               platform::AnsiToUtf8(platform::RegistryFile()).c_str(),
+               platform::AnsiToUtf8(f.rules).c_str());
+  return 1;
+}
+
+// The Portuguese engine (type 3) at rate 0 and pitch 0, with the voice and the data files of
+// ORALIS.INI [TESSELTTS]; to the end of the text.
+int SayTessel(const std::string& text, const std::string& output) {
+  if (output.empty()) {
+    if (!EngineStart(1, 0, 0, 3)) return CannotStartTessel();
+    EngineSpeak(text);
+    // Each poll posts a wake-up message, so the wait sleeps instead of waiting for one.
+    while (EngineBusy(false)) PauseMs(50);
+    EngineClose();
+    return 0;
+  }
+  if (!TesselStart(1, 0, 0)) {
+    tts::TtsClose();
+    return CannotStartTessel();
+  }
+  tts::SetTtsPlayer(KeepSamples);
+  const bool spoken = tts::TtsSpeak(text);
+  tts::SetTtsPlayer(nullptr);
+  tts::TtsClose();
+  if (spoken) return 0;
+  std::fprintf(stderr, "oralis: say: the synthesizer refused a phoneme line; nothing written\n");
+  return 1;
 }
 
 // The newer system voice (engine type 5), voice 1 at the normal rate, to the end of the text.
@@ -231,7 +284,7 @@ int Say(const Args& args) {
   const struct {
     const char* name;
     int (*say)(const std::string& text, const std::string& output);
-  } engines[] = {{"internal", SayInternal}, {"voice", SayVoice}};
+  } engines[] = {{"internal", SayInternal}, {"tessel", SayTessel}, {"voice", SayVoice}};
   std::string engine = "internal", output;
   std::size_t i = 0;
   for (; i < args.size() && (args[i] == "--engine" || args[i] == "-o"); i += 2) {
@@ -295,7 +348,7 @@ const Command commands[] = {
     {"phonetic", "TEXT", Phonetic},
     {"normalise", "TEXT", Normalise},
     {"pho", "TEXT", Pho},
-    {"say", "[--engine internal|voice] [-o FILE.wav] TEXT", Say},
+    {"say", "[--engine internal|tessel|voice] [-o FILE.wav] TEXT", Say},
     {"voices", "", Voices},
     {"convert", "--to ibm|ansi SOURCE TARGET", Convert},
     {nullptr, nullptr, nullptr},
