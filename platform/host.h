@@ -30,6 +30,11 @@ int KeyDownCharacter(unsigned virtualKey, unsigned modifiers);
 // first failure writes one line on standard error; from then on sound only keeps time.
 bool SdlAudioReady();
 void SdlAudioFailed(const std::string& why);
+// The sound libraries under SDL write their own complaints on standard error, which would land
+// in the middle of the tty backend's screen; they are silenced while the subsystem starts and
+// a device opens. MuteStandardError gives what RestoreStandardError needs (-1: nothing muted).
+int MuteStandardError();
+void RestoreStandardError(int saved);
 
 void HostPlayLoop(const std::vector<std::uint8_t>& waveImage, int frequency);
 void HostStopSounds();

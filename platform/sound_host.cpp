@@ -88,7 +88,9 @@ void Play(const std::vector<std::uint8_t>& image, bool loop) {
   want.channels = static_cast<Uint8>(pcm.channels);
   want.samples = 256;
   want.callback = Callback;
+  const int stderrSaved = MuteStandardError();
   sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  RestoreStandardError(stderrSaved);
   if (sound.device == 0) {
     SdlAudioFailed(SDL_GetError());
     return;

@@ -2,6 +2,8 @@
 // audio callback (or, with no sound, a pacing thread that keeps real time) takes the bytes,
 // and each finished block goes back to the notify window as MsgWaveDone from that thread.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -104,7 +106,9 @@ bool OpenSdl(const WaveFormat& f) {
   want.channels = static_cast<Uint8>(f.channels);
   want.samples = BufferSamples(f.rate);
   want.callback = AudioCallback;
+  const int stderrSaved = MuteStandardError();
   device.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  RestoreStandardError(stderrSaved);
   if (device.sdl == 0) {
     SdlAudioFailed(SDL_GetError());
     return false;
@@ -212,12 +216,34 @@ bool SdlAudioReady() {
   }
   if (name != "sdl" && !name.empty())
     std::fprintf(stderr, "oralis: ORALIS_AUDIO=%s is not sdl or null; using sdl\n", name.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  const int stderrSaved = MuteStandardError();
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  RestoreStandardError(stderrSaved);
+  if (!started) {
     SdlAudioFailed(SDL_GetError());
     return false;
   }
   audioChecked = audioReady = true;
   return true;
+}
+
+int MuteStandardError() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return -1;
+  }
+  close(null);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
 }
 
 }  // namespace platform
