@@ -18,28 +18,32 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# ORALIS.INI goes where the program looks first. A copy of what was installed last is kept
-# beside it, so that a file the user has changed since is never overwritten.
+# ORALIS.INI, and REGISTRY.TXT that names the Portuguese engine's voice, go where the program
+# looks first. A copy of what was installed last is kept beside each, so that a file the user
+# has changed since is never overwritten.
 ORALIS_WINDIR ?= $(if $(XDG_CONFIG_HOME),$(XDG_CONFIG_HOME)/oralis,$(HOME)/.config/oralis)
 install-ini: build
-	@ini="$(ORALIS_WINDIR)/ORALIS.INI"; last="$(ORALIS_WINDIR)/.ORALIS.INI.installed"; \
-	new="$(BUILD)/voices/data/ORALIS.INI"; mkdir -p "$(ORALIS_WINDIR)"; \
-	if [ ! -e "$$ini" ] || { [ -e "$$last" ] && cmp -s "$$ini" "$$last"; }; then \
-	  cmp -s "$$new" "$$ini" || echo "ORALIS.INI installed in $(ORALIS_WINDIR)"; \
-	  cp "$$new" "$$ini" && cp "$$new" "$$last"; \
-	elif ! cmp -s "$$new" "$$ini"; then \
-	  echo "$$ini was changed by hand and is kept; the new settings are in $$new"; fi
+	@mkdir -p "$(ORALIS_WINDIR)"; for name in ORALIS.INI REGISTRY.TXT; do \
+	  file="$(ORALIS_WINDIR)/$$name"; last="$(ORALIS_WINDIR)/.$$name.installed"; \
+	  new="$(BUILD)/voices/data/$$name"; \
+	  if [ ! -e "$$file" ] || { [ -e "$$last" ] && cmp -s "$$file" "$$last"; }; then \
+	    cmp -s "$$new" "$$file" || echo "$$name installed in $(ORALIS_WINDIR)"; \
+	    cp "$$new" "$$file" && cp "$$new" "$$last"; \
+	  elif ! cmp -s "$$new" "$$file"; then \
+	    echo "$$file was changed by hand and is kept; the new one is $$new"; fi; \
+	done
 
 run: install-ini
-	@if [ -x $(BUILD)/ortxt ]; then ORALIS_WINDIR="$(ORALIS_WINDIR)" exec $(BUILD)/ortxt; \
-	else echo "ortxt, the converter, is not built yet: its modules are still being written."; exit 1; fi
+	@ORALIS_WINDIR="$(ORALIS_WINDIR)" exec $(BUILD)/ortxt
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target briefly.
+# Assertions on, and -O1 as the sanitizers advise: at -O0 the voice builders alone take minutes.
 check: setup
-	cmake -S . -B $(BUILD)-asan -G Ninja -DORALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-asan -G Ninja -DORALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz FUZZ_SECONDS=30
