@@ -2,7 +2,8 @@
 # Whole-process comparisons, run by hand: bench/compare.sh [BUILD] [MEGABYTES]
 # Conversion throughput of `oralis convert` in both directions against iconv and the plain
 # table loop, as ratios of the same run, with peak resident memory; start-up of ortxt on the
-# headless backend to its first sample; the internal synthesizer against espeak-ng.
+# headless backend to its first sample; the internal synthesizer and the Portuguese engine
+# against espeak-ng.
 # Work files go to /tmp/oralis-bench (never into the tree).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,4 +74,16 @@ if [ -s "$work/internal.wav" ]; then
   echo "  espeak-ng: $(echo "$espeakSamples / ($espeak + 0.001)" | bc) samples/s; internal: $(echo "$internalSamples / ($internal + 0.001)" | bc) samples/s (wall time of the whole process)"
 else
   echo "  the internal synthesizer wrote no sound (its data is missing from $build/voices/data?)"
+fi
+
+echo "== Portuguese engine (oralis say --engine tessel) against espeak-ng on the same 2,000 words"
+run "oralis say --engine tessel" env ORALIS_WINDIR="$build/voices/tessel-sample" ORALIS_BACKEND=headless \
+  "$oralis" say --engine tessel -o "$work/tessel.wav" "$(cat "$work/words2000.txt")" || true
+tessel=$seconds
+if [ -s "$work/tessel.wav" ]; then
+  tesselSpeech=$(echo "($(stat -c %s "$work/tessel.wav") - 44) / 2 / 16000" | bc -l)  # 16-bit at 16,000
+  espeakSpeech=$(echo "$espeakSamples / 22050" | bc -l)
+  echo "  real-time factor: tessel $(echo "$tesselSpeech / ($tessel + 0.001)" | bc) x, espeak-ng $(echo "$espeakSpeech / ($espeak + 0.001)" | bc) x (wall time of the whole process)"
+else
+  echo "  the engine wrote no sound (its data or the library is missing from $build?)"
 fi
