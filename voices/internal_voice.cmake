@@ -29,14 +29,6 @@ set(INTERNAL_SAMPLE_DIR ${CMAKE_BINARY_DIR}/voices/internal-sample CACHE INTERNA
 file(WRITE ${INTERNAL_SAMPLE_DIR}/ORALIS.INI
   "[TRADUTOR]\nVELOCIDADE=3\nDIRLETRAS=${ORALIS_DIFONES_DIR}/\nDIRDIFONES=${ORALIS_DIFONES_DIR}/\n"
   "[SINTETIZADOR]\nDIFONES3=ORALIS\nCORTEFON3=300\nSOBRAFON3=450\nINTERPAL3=400\n")
-if(TARGET oralis)
-  set(internal_sample_text "Bom dia. Este é o sintetizador interno do Oralis, que lê textos em voz alta. Quanto custa um pão quente, com manteiga e café. Custa muito, mas é bom.")
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/sample-internal.wav
-    COMMAND ${CMAKE_COMMAND} -E env ORALIS_WINDIR=${INTERNAL_SAMPLE_DIR} ORALIS_BACKEND=headless
-            $<TARGET_FILE:oralis> say --engine internal -o ${CMAKE_BINARY_DIR}/sample-internal.wav
-            ${internal_sample_text}
-    DEPENDS oralis internal_voice ${internal_outputs}
-    COMMENT "Speaking a few sentences through the internal synthesizer into sample-internal.wav")
-  add_custom_target(sample_internal ALL DEPENDS ${CMAKE_BINARY_DIR}/sample-internal.wav)
-endif()
+speak_sample(internal ${INTERNAL_SAMPLE_DIR}
+  "Bom dia. Este é o sintetizador interno do Oralis, que lê textos em voz alta. Quanto custa um pão quente, com manteiga e café. Custa muito, mas é bom."
+  internal_voice ${internal_outputs})

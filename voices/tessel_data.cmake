@@ -42,14 +42,6 @@ file(WRITE ${TESSEL_SAMPLE_DIR}/ORALIS.INI
   "[ORALIS]\nPGMORALIS=${TESSEL_DATA_DIR}\n"
   "[TESSELTTS]\nDIR=@\\tts\\\nBASE=portug\nMBROLA_DB=oralis-br1\n")
 write_tessel_registry(${TESSEL_SAMPLE_DIR}/REGISTRY.TXT)
-if(TARGET oralis)
-  set(tessel_sample_text "Bom dia. O Oralis lê textos em voz alta, com a voz oralis-br1. Quanto custa um pão quente? Custa 35 centavos.")
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/sample-tessel.wav
-    COMMAND ${CMAKE_COMMAND} -E env ORALIS_WINDIR=${TESSEL_SAMPLE_DIR} ORALIS_BACKEND=headless
-            $<TARGET_FILE:oralis> say --engine tessel -o ${CMAKE_BINARY_DIR}/sample-tessel.wav
-            ${tessel_sample_text}
-    DEPENDS oralis mbrola tessel_data ${tessel_outputs} ${ORALIS_VOICE_DIR}/oralis-br1.vox
-    COMMENT "Speaking a few sentences through the Portuguese engine into sample-tessel.wav")
-  add_custom_target(sample_tessel ALL DEPENDS ${CMAKE_BINARY_DIR}/sample-tessel.wav)
-endif()
+speak_sample(tessel ${TESSEL_SAMPLE_DIR}
+  "Bom dia. O Oralis lê textos em voz alta, com a voz oralis-br1. Quanto custa um pão quente? Custa 35 centavos."
+  mbrola tessel_data ${tessel_outputs} ${ORALIS_VOICE_DIR}/oralis-br1.vox)
