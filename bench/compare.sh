@@ -63,6 +63,33 @@ else
   echo "== ortxt is not built in $build: start-up not measured"
 fi
 
+if [ -x "$build/ortxt" ]; then
+  echo "== ortxt through a whole conversion (headless): peak resident memory against file size"
+  # GIGABYTES (default 1) of the text for the large run; 10 MB for the small one.
+  big=$work/big.txt
+  while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt $((${GIGABYTES:-1} * 1000000000)) ]; do
+    cat "$text" >> "$big"; done
+  for src in "$work/small.txt" "$big"; do
+    printf 'type %s\nkey Enter\ntype %s\nkey Enter\ntype I\n' "$src" "$work/out.txt" > "$work/keys"
+    ( cd "$work" && ORALIS_BACKEND=headless ORALIS_AUDIO=null ORALIS_KEYS="$work/keys" \
+        ORALIS_WINDIR="$build/voices/data" \
+        /usr/bin/time -f "%e %M" -o "$work/time" "$build/ortxt" > /dev/null 2>&1 || true )
+    read -r seconds rss < "$work/time"
+    echo "  $(stat -c %s "$src") bytes: $seconds s, $rss KB peak resident, target $(stat -c %s "$work/out.txt" 2>/dev/null || echo missing) bytes"
+    rm -f "$work/out.txt"
+  done
+  rm -f "$big"
+  echo "== ortxt through an editing session at the source prompt: peak resident memory against its length"
+  for keys in 100 20000; do
+    awk -v n=$keys 'BEGIN { for (i = 0; i < n / 5; i++) print "type ab\nkey Left\nkey Backspace\nkey Del"; print "key Esc" }' > "$work/keys"
+    ( cd "$work" && ORALIS_BACKEND=headless ORALIS_AUDIO=null ORALIS_KEYS="$work/keys" \
+        ORALIS_WINDIR="$build/voices/data" \
+        /usr/bin/time -f "%e %M" -o "$work/time" "$build/ortxt" > /dev/null 2>&1 || true )
+    read -r seconds rss < "$work/time"
+    echo "  $keys keys: $seconds s, $rss KB peak resident"
+  done
+fi
+
 echo "== internal synthesizer against espeak-ng on 2,000 words"
 iconv -f UTF-8 -t UTF-8 /usr/share/dict/brazilian | shuf -n 2000 --random-source=/usr/share/dict/brazilian | tr '\n' ' ' > "$work/words2000.txt"
 run "espeak-ng -v pt-br" espeak-ng -v pt-br -w "$work/espeak.wav" -f "$work/words2000.txt"; espeak=$seconds
