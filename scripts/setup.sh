@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the voice builder need.
+# Installs the Debian packages the build, the tests, the voice builder and the fuzz targets
+# (clang) need.
 # As root with apt, installs what is missing; otherwise prints the one line to run.
 set -eu
 packages=(
@@ -8,6 +9,7 @@ packages=(
   espeak-ng libespeak-ng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb wbrazilian
+  clang
 )
 missing=()
 for p in "${packages[@]}"; do
