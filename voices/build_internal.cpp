@@ -159,6 +159,10 @@ std::vector<Carrier> Inventory() {
   // The glides alone are short i and u; the nasal murmur is espeak-ng's nasal coda.
   all.push_back({{"$y"}, "t", 1, "'i", "ta"});
   all.push_back({{"$w"}, "t", 1, "'u", "ta"});
+  // Nasal glides, without the murmur: a nasal vowel and glide that has no recording of its own
+  // (the o~ w of "õl") is played as the vowel, the nasal glide and $nn. "$wTIL" falls back here.
+  all.push_back({{"$yCIRC"}, "t", 1, "'i~", "ta"});
+  all.push_back({{"$wCIRC"}, "t", 1, "'u~", "ta"});
   all.push_back({{"$nn"}, "t'&~", 2, "N"});
   return all;
 }
