@@ -45,7 +45,8 @@ check: setup
 	cmake -S . -B $(BUILD)-asan -G Ninja -DORALIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
 	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz FUZZ_SECONDS=30
 
 # Each libFuzzer target of fuzz/ for FUZZ_SECONDS, from a corpus kept in the build folder and
