@@ -1,6 +1,7 @@
-// Fuzzes the diphone database loader and the synthesis over it: the input is
-// INDEX \0 DATA \0 WAVE \0 PHONETIC. The index, the data file and the letter sound "_97.wav" are
-// written to a temporary database folder, loaded through ORALIS.INI, and every entry, the letter
+// Fuzzes the diphone database loader and the synthesis over it: the input is three 16-bit
+// little-endian lengths, then INDEX, DATA and WAVE of those lengths (any bytes, zeros included),
+// then PHONETIC. The index, the data file and the letter sound "_97.wav" are written to a
+// temporary database folder, loaded through ORALIS.INI, and every entry, the letter
 // sound and the phonetic string are played into a buffer that is checked at each flush.
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +45,18 @@ void SetUpFolders() {
   (void)done;
 }
 
-std::string_view TakePart(std::string_view& input) {
-  const std::size_t end = input.find('\0');
-  const std::string_view part = input.substr(0, end);
-  input.remove_prefix(end == input.npos ? input.size() : end + 1);
+std::size_t TakeLength(std::string_view& input) {
+  if (input.size() < 2) return 0;
+  const std::size_t length =
+      static_cast<unsigned char>(input[0]) | static_cast<std::size_t>(static_cast<unsigned char>(input[1])) << 8;
+  input.remove_prefix(2);
+  return length;
+}
+
+// The next length bytes of the input, or what is left of it.
+std::string_view TakePart(std::string_view& input, std::size_t length) {
+  const std::string_view part = input.substr(0, length);
+  input.remove_prefix(part.size());
   return part;
 }
 
@@ -64,10 +73,12 @@ void CheckBuffer(WaveBuffer& buffer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SetUpFolders();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view indexImage = TakePart(input);
+  const std::size_t indexLength = TakeLength(input), dataLength = TakeLength(input),
+                    waveLength = TakeLength(input);
+  const std::string_view indexImage = TakePart(input, indexLength);
   WriteFile("dif/DIFONES2.IND", indexImage);
-  WriteFile("dif/DIFONES2.DIF", TakePart(input));
-  WriteFile("let/_97.wav", TakePart(input));
+  WriteFile("dif/DIFONES2.DIF", TakePart(input, dataLength));
+  WriteFile("let/_97.wav", TakePart(input, waveLength));
   SetSynthPlayer(CheckBuffer);
   if (LoadSynthData() != 0) std::abort();
   if (DiphoneIndex().size() != indexImage.size() / DiphoneIndexEntryBytes) std::abort();
