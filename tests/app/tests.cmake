@@ -10,3 +10,8 @@ if(TARGET test_app AND EXISTS ${CMAKE_SOURCE_DIR}/voices/recordings.cmake)
   target_compile_definitions(test_app PRIVATE
     ORTXT_RECORDINGS="${CMAKE_BINARY_DIR}/voices/data/ortxt")
 endif()
+# File names at the host's limits are also given to `oralis convert`, which takes any length.
+if(TARGET test_app AND TARGET oralis)
+  add_dependencies(test_app oralis)
+  target_compile_definitions(test_app PRIVATE ORALIS_TOOL_PROGRAM="$<TARGET_FILE:oralis>")
+endif()
