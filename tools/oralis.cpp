@@ -139,29 +139,53 @@ int Pho(const Args& args) {
 
 // "say -o": the samples of every buffer an engine played, in order, instead of the device, in
 // the format of the buffers (11,025 Hz 8-bit mono from the internal synthesizer, 16,000 Hz
-// 16-bit mono from the Portuguese engine).
-std::vector<std::uint8_t> saidSamples;
+// 16-bit mono from the Portuguese engine). They go to the file as they come, so memory does not
+// grow with the text; the header's sizes are written last. The file is made at the first
+// samples, so an engine that cannot start leaves an existing file alone.
 struct {
+  std::string name;
+  platform::FileHandle file = -1;
+  std::uint32_t bytes = 0;
   int rate = 11025, bits = 8, channels = 1;
-} saidFormat;
+  bool failed = false;
+} said;
+
+bool WriteSaidHeader() {
+  WaveBuffer header;
+  MakeWaveHeader(header, said.bytes, static_cast<std::uint32_t>(said.rate), said.bits,
+                 said.channels);
+  return platform::SeekFile(said.file, 0) &&
+         platform::WriteFile(said.file, header.data(), header.size()) ==
+             static_cast<std::int64_t>(header.size());
+}
+
+bool OpenSaidWave() {
+  if (said.file < 0 && !said.failed) {
+    said.file = platform::OpenFile(said.name, platform::OpenMode::Create);
+    said.failed = said.file < 0 || !WriteSaidHeader();
+  }
+  return !said.failed;
+}
 
 void KeepSamples(WaveBuffer& buffer) {
   const ParsedWave wave = ParseWaveBuffer(buffer);
-  if (!wave.found) return;
-  saidFormat = {wave.rate, wave.bits, wave.channels};
-  saidSamples.insert(saidSamples.end(), wave.data, wave.data + wave.dataLength);
+  if (!wave.found || !OpenSaidWave()) return;
+  said.rate = wave.rate;
+  said.bits = wave.bits;
+  said.channels = wave.channels;
+  if (platform::WriteFile(said.file, wave.data, wave.dataLength) !=
+      static_cast<std::int64_t>(wave.dataLength))
+    said.failed = true;
+  said.bytes += static_cast<std::uint32_t>(wave.dataLength);
 }
 
-bool WriteSaidWave(const std::string& name) {
-  WaveBuffer image;
-  MakeWaveHeader(image, static_cast<std::uint32_t>(saidSamples.size()),
-                 static_cast<std::uint32_t>(saidFormat.rate), saidFormat.bits, saidFormat.channels);
-  image.insert(image.end(), saidSamples.begin(), saidSamples.end());
-  const platform::FileHandle file = platform::OpenFile(name, platform::OpenMode::Create);
-  if (file < 0) return false;
-  const std::int64_t size = static_cast<std::int64_t>(image.size());
-  const bool written = platform::WriteFile(file, image.data(), image.size()) == size;
-  return platform::CloseFile(file) && written;
+// After a whole text: the header, or the file removed when the engine failed on the way.
+bool CloseSaidWave(bool spoken) {
+  if (spoken) OpenSaidWave();  // an empty wave for a text without sound
+  const bool written = spoken && !said.failed && WriteSaidHeader();
+  if (said.file >= 0) platform::CloseFile(said.file);
+  if (said.file >= 0 && !spoken) std::remove(platform::HostPath(said.name).c_str());
+  return written;
 }
 
 // The rule files and the diphone database come from ORALIS.INI as for the program: [TRADUTOR]
@@ -280,6 +304,11 @@ int Voices(const Args& args) {
   return 1;
 }
 
+int CannotWrite(const std::string& output) {
+  std::fprintf(stderr, "oralis: say: cannot write %s\n", platform::AnsiToUtf8(output).c_str());
+  return 1;
+}
+
 int Say(const Args& args) {
   const struct {
     const char* name;
@@ -295,12 +324,11 @@ int Say(const Args& args) {
   const Args words(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   for (const auto& e : engines) {
     if (engine != e.name) continue;
-    if (const int status = e.say(Joined(words), output); status != 0) return status;
-    if (!output.empty() && !WriteSaidWave(output)) {
-      std::fprintf(stderr, "oralis: say: cannot write %s\n", platform::AnsiToUtf8(output).c_str());
-      return 1;
-    }
-    return 0;
+    said.name = output;
+    const int status = e.say(Joined(words), output);
+    if (output.empty()) return status;
+    if (!CloseSaidWave(status == 0) && status == 0) return CannotWrite(output);
+    return status;
   }
   std::fprintf(stderr, "oralis: say: no engine '%s'\n", platform::AnsiToUtf8(engine).c_str());
   return 2;
