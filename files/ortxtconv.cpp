@@ -4,16 +4,36 @@
 
 #include "platform/codepage.h"
 
+namespace {
+
+// OEM to the Windows code page with the two replacements ("\xE4" -> "\xE3", "\xF6" -> "\xF5")
+// folded in, so a block is converted in one pass; made again when the OEM code page changes.
+const unsigned char* ToAnsiTable() {
+  static int codePage = 0;
+  static unsigned char table[256];
+  if (codePage != platform::OemCodePage()) {
+    codePage = platform::OemCodePage();
+    char bytes[256];
+    for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
+    platform::OemToChar(bytes, bytes, sizeof bytes);
+    for (int b = 0; b < 256; ++b) {
+      const char c = bytes[b] == '\xE4' ? '\xE3' : bytes[b] == '\xF6' ? '\xF5' : bytes[b];
+      table[b] = static_cast<unsigned char>(c);
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
 void ConvertBlock(char* bytes, std::size_t count, Direction direction) {
   if (direction == Direction::ToIbm) {
     platform::CharToOem(bytes, bytes, count);
     return;
   }
-  platform::OemToChar(bytes, bytes, count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == '\xE4') bytes[i] = '\xE3';
-    else if (bytes[i] == '\xF6') bytes[i] = '\xF5';
-  }
+  const unsigned char* table = ToAnsiTable();
+  for (std::size_t i = 0; i < count; ++i)
+    bytes[i] = static_cast<char>(table[static_cast<unsigned char>(bytes[i])]);
 }
 
 CopyResult ConvertCopy(platform::FileHandle source, platform::FileHandle target,
