@@ -24,29 +24,31 @@ size=$(stat -c %s "$text")
 cat "$text" > /dev/null  # warm cache
 
 # run NAME COMMAND...: seconds and peak resident kilobytes of one run, into $seconds and $rss.
+# Seconds from the clock in nanoseconds (time's own figure has only 10 ms steps).
 run() {
-  local name=$1; shift
+  local name=$1 start; shift
+  start=$(date +%s%N)
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" || echo "$name failed"
-  read -r seconds rss < <(tail -n 1 "$work/time")
+  seconds=$(echo "($(date +%s%N) - $start) / 1000000000" | bc -l)
+  read -r _ rss < <(tail -n 1 "$work/time")
   printf '%-28s %7.2f s %8.0f MB/s %8d KB peak resident\n' "$name" "$seconds" \
     "$(echo "$size / 1000000 / ($seconds + 0.001)" | bc -l)" "$rss"
 }
 
 ratio() { echo "scale=2; $1 / ($2 + 0.001)" | bc -l; }
 
-echo "== conversion of $size bytes (output to $work/out.txt)"
-cat "$text" > "$work/ibm.txt"; "$oralis" convert --to ibm "$text" "$work/ibm.txt"
+echo "== conversion of $size bytes (output to /dev/null, warm cache)"
+"$oralis" convert --to ibm "$text" "$work/ibm.txt"; cat "$work/ibm.txt" > /dev/null
 for to in ibm ansi; do
   if [ $to = ibm ]; then src=$text from=CP1252 too=CP850; else src=$work/ibm.txt from=CP850 too=CP1252; fi
-  run "oralis convert --to $to" "$oralis" convert --to $to "$src" "$work/out.txt"; ours=$seconds oursRss=$rss
-  run "iconv -f $from -t $too" sh -c "iconv -f $from -t $too '$src' > '$work/out.txt'"; iconv=$seconds
-  run "table loop --to $to" sh -c "'$loop' --to $to < '$src' > '$work/out.txt'"; plain=$seconds
+  run "oralis convert --to $to" "$oralis" convert --to $to "$src" /dev/null; ours=$seconds oursRss=$rss
+  run "iconv -f $from -t $too" sh -c "iconv -f $from -t $too '$src' > /dev/null"; iconv=$seconds
+  run "table loop --to $to" sh -c "'$loop' --to $to < '$src' > /dev/null"; plain=$seconds
   echo "  --to $to: $(ratio "$iconv" "$ours")x iconv's throughput (goal >= 4), $(ratio "$ours" "$plain")x the table loop's time (goal <= 1.2), $oursRss KB resident (goal < 8192)"
 done
 echo "== resident memory against file size (must not grow)"
 head -c 10000000 "$text" > "$work/small.txt"
-run "oralis convert 10 MB" "$oralis" convert --to ibm "$work/small.txt" "$work/out.txt"
-rm -f "$work/out.txt"
+run "oralis convert 10 MB" "$oralis" convert --to ibm "$work/small.txt" /dev/null
 
 if [ -x "$build/ortxt" ]; then
   echo "== ortxt start-up to the first sample of the first prompt (headless, virtual clock)"
@@ -94,7 +96,8 @@ echo "== internal synthesizer against espeak-ng on 2,000 words"
 iconv -f UTF-8 -t UTF-8 /usr/share/dict/brazilian | shuf -n 2000 --random-source=/usr/share/dict/brazilian | tr '\n' ' ' > "$work/words2000.txt"
 run "espeak-ng -v pt-br" espeak-ng -v pt-br -w "$work/espeak.wav" -f "$work/words2000.txt"; espeak=$seconds
 espeakSamples=$(( ($(stat -c %s "$work/espeak.wav") - 44) / 2 ))
-run "oralis say --engine internal" "$oralis" say --engine internal -o "$work/internal.wav" "$(cat "$work/words2000.txt")" || true
+run "oralis say --engine internal" env ORALIS_WINDIR="$build/voices/internal-sample" ORALIS_BACKEND=headless \
+  "$oralis" say --engine internal -o "$work/internal.wav" "$(cat "$work/words2000.txt")" || true
 internal=$seconds
 if [ -s "$work/internal.wav" ]; then
   internalSamples=$(( ($(stat -c %s "$work/internal.wav") - 44) ))  # 8-bit at 11,025 per second
