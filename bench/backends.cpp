@@ -66,20 +66,25 @@ int Latency() {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
   std::mutex lock;
-  std::vector<std::pair<Clock::time_point, bool>> arrivals;  // time, buffer all silence
+  // Each read: when it arrived, and how many bytes of silence end it.
+  std::vector<std::pair<Clock::time_point, std::size_t>> arrivals;
   std::thread reader([&] {
     int fd = open(fifo.c_str(), O_RDONLY);
     std::vector<std::uint8_t> buffer(4096);
     ssize_t n;
     while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
-      bool silent = std::all_of(buffer.begin(), buffer.begin() + n, [](std::uint8_t b) { return b == 0; });
+      const auto end = buffer.rend() - static_cast<std::ptrdiff_t>(buffer.size()) + n;
+      const auto silence = static_cast<std::size_t>(
+          std::find_if(end - n, end, [](std::uint8_t b) { return b != 0; }) - (end - n));
       std::lock_guard<std::mutex> hold(lock);
-      arrivals.emplace_back(Clock::now(), silent);
+      arrivals.emplace_back(Clock::now(), silence);
     }
     close(fd);
   });
-  // 16-bit stereo at 44,100 a second: the disk driver's 4,096-byte stdio buffer is 23 ms of it,
-  // so arrivals in the pipe are at most that late.
+  // 16-bit stereo at 44,100 a second, 176.4 bytes a millisecond. The disk driver writes in real
+  // time through a 4,096-byte stdio buffer (23 ms of it), so the silence began as many
+  // milliseconds before its buffer arrived as the silent bytes at its end last.
+  constexpr double BytesPerMs = 44100 * 4 / 1000.0;
   std::vector<std::uint8_t> tone(44100 * 4 * 5, 0x40);
   std::vector<double> results;
   WaveDevice device = 0;
@@ -95,9 +100,10 @@ int Latency() {
     Pump();
     WaveOutUnprepare(device, &h);
     std::lock_guard<std::mutex> hold(lock);
-    for (auto& [time, silent] : arrivals)
-      if (time >= reset && silent) {
-        results.push_back(std::chrono::duration<double, std::milli>(time - reset).count());
+    for (auto& [time, silence] : arrivals)
+      if (time >= reset && silence > 0) {
+        const double arrived = std::chrono::duration<double, std::milli>(time - reset).count();
+        results.push_back(std::max(0.0, arrived - silence / BytesPerMs));
         break;
       }
     arrivals.clear();
@@ -107,7 +113,7 @@ int Latency() {
   unlink(fifo.c_str());
   std::sort(results.begin(), results.end());
   if (results.empty()) return 1;
-  std::printf("reset to the first silent 4,096 bytes in the pipe, 44,100 Hz 16-bit stereo (device buffers of"
+  std::printf("reset to the start of silence in the pipe, 44,100 Hz 16-bit stereo (device buffers of"
               " 512 samples, 11.6 ms):"
               " median %.1f ms, worst %.1f ms of %zu\n",
               results[results.size() / 2], results.back(), results.size());
