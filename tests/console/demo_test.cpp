@@ -1,4 +1,5 @@
 // The demo program as a person would see it: its last screen and its trace.
+#include "../support/file_fixture.h"
 #include "console_fixture.h"
 
 #include <sys/wait.h>
@@ -7,13 +8,6 @@
 #include <sstream>
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Padded(const std::string& utf8Row, std::size_t characters) {
   return utf8Row + std::string(80 - characters, ' ') + "\n";

@@ -1,5 +1,6 @@
 // The console's small services: the tone, the clipboard, the magnifier, the wave-done hook and
 // the date and time.
+#include "../support/file_fixture.h"
 #include "console_fixture.h"
 
 #include <cstdlib>
@@ -16,13 +17,6 @@ namespace {
 
 std::uint32_t Read32(const std::vector<std::uint8_t>& image, std::size_t at) {
   return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | static_cast<std::uint32_t>(image[at + 3]) << 24;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace

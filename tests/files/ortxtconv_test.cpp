@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/file_fixture.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -18,17 +19,6 @@ namespace {
 std::string TempFolder() {
   char name[] = "/tmp/ortxtconv_XXXXXX";
   return mkdtemp(name);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string AllBytes() {
