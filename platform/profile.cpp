@@ -52,12 +52,6 @@ bool NextLine(LineReader& reader, std::string& line) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string Unquote(const std::string& value) {
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     return value.substr(1, value.size() - 2);
@@ -65,31 +59,26 @@ std::string Unquote(const std::string& value) {
 }
 
 // The value of key in the first section of that name; false when there is none.
-bool FindValue(LineReader& reader, const std::string& section, const std::string& key,
+bool FindValue(const std::string& hostPath, const std::string& section, const std::string& key,
                std::string& value) {
   const std::string wantedSection = AnsiUpperCase(section);
   const std::string wantedKey = AnsiUpperCase(key);
-  bool inSection = false;
-  bool first = true;
-  std::string line;
-  while (NextLine(reader, line)) {
-    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // an editor's UTF-8 mark
-    first = false;
-    const std::string text = Trim(line);
-    if (text.empty() || text[0] == ';') continue;
+  bool inSection = false, found = false;
+  ReadProfileLines(hostPath, [&](const std::string& text) {
+    if (text.empty() || text[0] == ';') return true;
     if (text[0] == '[') {
       if (inSection) return false;  // the end of the first matching section
-      inSection = AnsiUpperCase(Trim(text.substr(1, text.find(']') - 1))) == wantedSection;
-      continue;
-    }
-    const std::size_t equals = text.find('=');
-    if (!inSection || equals == std::string::npos) continue;
-    if (AnsiUpperCase(Trim(text.substr(0, equals))) == wantedKey) {
-      value = Unquote(Trim(text.substr(equals + 1)));
+      inSection = AnsiUpperCase(TrimBlanks(text.substr(1, text.find(']') - 1))) == wantedSection;
       return true;
     }
-  }
-  return false;
+    const std::size_t equals = text.find('=');
+    if (!inSection || equals == std::string::npos) return true;
+    if (AnsiUpperCase(TrimBlanks(text.substr(0, equals))) != wantedKey) return true;
+    value = Unquote(TrimBlanks(text.substr(equals + 1)));
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 std::string NoTrailingSlash(std::string dir) {
@@ -124,17 +113,32 @@ std::string GetProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue, std::size_t bufferSize,
                              const std::string& file) {
   std::string value = defaultValue;
+  std::string found;
+  if (FindValue(ProfilePath(file), section, key, found)) value = found;
+  return value.substr(0, bufferSize > 0 ? bufferSize - 1 : 0);
+}
+
+void ReadProfileLines(const std::string& hostPath,
+                      const std::function<bool(const std::string& text)>& line) {
   LineReader reader;
   // O_NONBLOCK so that a FIFO in the file's place cannot hang the open; only plain files count.
-  reader.fd = open(ProfilePath(file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (reader.fd >= 0) {
-    struct stat st;
-    std::string found;
-    if (fstat(reader.fd, &st) == 0 && S_ISREG(st.st_mode) && FindValue(reader, section, key, found))
-      value = found;
-    close(reader.fd);
+  reader.fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader.fd < 0) return;
+  struct stat st;
+  if (fstat(reader.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string text;
+    for (bool first = true; NextLine(reader, text); first = false) {
+      if (first && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // an editor's UTF-8 mark
+      if (!line(TrimBlanks(text))) break;
+    }
   }
-  return value.substr(0, bufferSize > 0 ? bufferSize - 1 : 0);
+  close(reader.fd);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace platform

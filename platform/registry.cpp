@@ -2,7 +2,6 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -22,15 +21,9 @@ const struct {
     {RegistryRoot::Users, "HKEY_USERS", "HKU"},
 };
 
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Upper case, "/" as "\", no trailing "\": the form in which keys are compared.
 std::string KeyForm(const std::string& key) {
-  std::string form = AnsiUpperCase(Trim(key));
+  std::string form = AnsiUpperCase(TrimBlanks(key));
   for (char& c : form)
     if (c == '/') c = '\\';
   while (!form.empty() && form.back() == '\\') form.pop_back();
@@ -55,13 +48,13 @@ std::string Wanted(RegistryRoot root, const std::string& key) {
 
 // The value name left of "=": "@" or nothing is the default value; quotes are dropped.
 std::string NameForm(const std::string& text) {
-  std::string name = Trim(text);
+  std::string name = TrimBlanks(text);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
   return name == "@" ? "" : AnsiUpperCase(name);
 }
 
 RegistryValue ValueOf(const std::string& text) {
-  const std::string value = Trim(text);
+  const std::string value = TrimBlanks(text);
   const std::string upper = AnsiUpperCase(value);
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
     return {RegistryType::String, value.substr(1, value.size() - 2)};
@@ -79,26 +72,24 @@ std::string RegistryFile() {
 
 bool ReadRegistryValue(RegistryRoot root, const std::string& key, const std::string& name,
                        RegistryValue& value) {
-  std::ifstream file(HostPath(RegistryFile()), std::ios::binary);
   const std::string wantedKey = Wanted(root, key);
   const std::string wantedName = AnsiUpperCase(name);
-  bool inKey = false;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = Trim(line);
-    if (text.empty() || text[0] == ';') continue;
+  bool inKey = false, found = false;
+  ReadProfileLines(HostPath(RegistryFile()), [&](const std::string& text) {
+    if (text.empty() || text[0] == ';') return true;
     if (text[0] == '[') {
       const std::size_t end = text.rfind(']');
       inKey = end != std::string::npos && SectionForm(text.substr(1, end - 1)) == wantedKey;
-      continue;
+      return true;
     }
     const std::size_t equals = text.find('=');
     if (!inKey || equals == std::string::npos || NameForm(text.substr(0, equals)) != wantedName)
-      continue;
+      return true;
     value = ValueOf(text.substr(equals + 1));
-    return true;
-  }
-  return false;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 // Registry texts read from the registry file, and the data files the engine takes from
 // ORALIS.INI and the registered default database.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 
 #include "tessel_fixture.h"
@@ -58,6 +61,12 @@ TEST_F(Registry, TextValuesByKeyAndValueName) {
 }
 
 TEST_F(Registry, NoFileAndAnotherFileNamedByTheEnvironment) {
+  EXPECT_FALSE(tts::ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\A\\").found);
+  // A FIFO that nobody writes, or a folder, in the file's place is no registry (and no hang).
+  ASSERT_EQ(mkfifo((dir + "/REGISTRY.TXT").c_str(), 0600), 0);
+  EXPECT_FALSE(tts::ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\A\\").found);
+  std::remove((dir + "/REGISTRY.TXT").c_str());
+  ASSERT_EQ(mkdir((dir + "/REGISTRY.TXT").c_str(), 0700), 0);
   EXPECT_FALSE(tts::ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\A\\").found);
   Write("other.txt", "[HKLM\\SOFTWARE\\A]\n@=\"here\"\n");
   setenv("ORALIS_REGISTRY", (dir + "/other.txt").c_str(), 1);
