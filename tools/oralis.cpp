@@ -54,42 +54,20 @@ int Words(const Args& args) {
   return 0;
 }
 
-// The rule files come from ORALIS_LETTERS_RULES_DIR (a host folder) until the voice data has
-// files of its own.
-int Phonetic(const Args& args) {
-  if (args.empty()) return Usage();
-  const char* dir = std::getenv("ORALIS_LETTERS_RULES_DIR");
-  if (!dir || !*dir) {
-    std::fprintf(stderr, "oralis: phonetic: ORALIS_LETTERS_RULES_DIR must name the folder of "
-                         "regras.rgr and portug.exc\n");
-    return 1;
-  }
-  const std::string rules = std::string(dir) + "/regras.rgr";
-  const std::string exceptions = std::string(dir) + "/portug.exc";
-  const auto cannotRead = [](const std::string& file) {
-    std::fprintf(stderr, "oralis: phonetic: cannot read %s\n", file.c_str());
-    return 1;
-  };
-  if (!LoadLetterRules(rules)) return cannotRead(rules);
-  if (!LoadWordExceptions(exceptions)) return cannotRead(exceptions);
-  std::string text = args[0];
-  for (std::size_t i = 1; i < args.size(); ++i) text += " " + args[i];
-  PrintLine(TranslateToPhonetic(text));
-  FreeLetterRules();
-  return 0;
+// A data file of the build: the host folder in the variable `variable` when it is set, else the
+// folder the build rendered it into, else `fallback` (a folder of the source tree, or none).
+std::string DataFile(const char* variable, const char* built, const char* fallback,
+                     const char* name) {
+  const char* dir = std::getenv(variable);
+  if (dir && *dir) return platform::Utf8ToAnsi(std::string(dir) + "/" + name);
+  const std::string rendered = platform::Utf8ToAnsi(std::string(built) + "/" + name);
+  if (!*fallback || platform::FileExists(rendered)) return rendered;
+  return platform::Utf8ToAnsi(std::string(fallback) + "/" + name);
 }
 
-// The data files of the Portuguese TTS engine: ORALIS_TTS_DATA (a host folder), else the data
-// folder of the build (which holds the voice's portug.dfn too), else the voices/tts folder of
-// the source tree.
+// The Portuguese engine's files: the build's data folder holds the voice's portug.dfn too.
 std::string TtsDataFile(const char* name) {
-  const char* dir = std::getenv("ORALIS_TTS_DATA");
-  if (dir && *dir) return platform::Utf8ToAnsi(std::string(dir) + "/" + name);
-#ifdef ORALIS_TTS_BUILT_DIR
-  const std::string built = platform::Utf8ToAnsi(std::string(ORALIS_TTS_BUILT_DIR) + "/" + name);
-  if (platform::FileExists(built)) return built;
-#endif
-  return platform::Utf8ToAnsi(std::string(ORALIS_TTS_DATA_DIR) + "/" + name);
+  return DataFile("ORALIS_TTS_DATA", ORALIS_TTS_BUILT_DIR, ORALIS_TTS_DATA_DIR, name);
 }
 
 int CannotRead(const char* command, const std::string& file) {
@@ -101,6 +79,18 @@ std::string Joined(const Args& args) {
   std::string text = args[0];
   for (std::size_t i = 1; i < args.size(); ++i) text += " " + args[i];
   return text;
+}
+
+int Phonetic(const Args& args) {
+  if (args.empty()) return Usage();
+  const std::string rules = DataFile("ORALIS_LETTERS_RULES_DIR", ORALIS_DIFONES_BUILT_DIR, "", "regras.rgr");
+  const std::string exceptions =
+      DataFile("ORALIS_LETTERS_RULES_DIR", ORALIS_DIFONES_BUILT_DIR, "", "portug.exc");
+  if (!LoadLetterRules(rules)) return CannotRead("phonetic", rules);
+  if (!LoadWordExceptions(exceptions)) return CannotRead("phonetic", exceptions);
+  PrintLine(TranslateToPhonetic(Joined(args)));
+  FreeLetterRules();
+  return 0;
 }
 
 int Normalise(const Args& args) {

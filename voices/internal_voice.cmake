@@ -21,6 +21,9 @@ add_custom_command(
   DEPENDS ${internal_sources}
   COMMENT "Copying the internal synthesizer's letter rules and word exceptions")
 add_custom_target(internal_voice ALL DEPENDS ${internal_outputs})
+if(TARGET oralis)
+  target_compile_definitions(oralis PRIVATE ORALIS_DIFONES_BUILT_DIR="${ORALIS_DIFONES_DIR}")
+endif()
 
 # The sample: a few sentences through oralis say --engine internal, with a settings folder of its
 # own (speed 3 of the program's settings) so that it does not wait for the program's ORALIS.INI.
