@@ -99,7 +99,8 @@ void Converse() {
   const std::uint8_t choice = ReadDirectionChoice();
   if (choice == Escape) return;
 
-  switch (ConvertCopy(source, target, choice == 'I' ? Direction::ToIbm : Direction::ToAnsi)) {
+  const Direction direction = choice == 'I' ? Direction::ToIbm : Direction::ToAnsi;
+  switch (ConvertCopy(source, target, targetName, direction)) {
     case CopyResult::Done: Say("Arquivo gerado", "TXARQGER"); break;
     case CopyResult::WriteFailed: Say("Erro de escrita", "TXERRESC"); break;
     case CopyResult::ReadFailed: StopOnReadFailure();

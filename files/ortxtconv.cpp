@@ -37,16 +37,17 @@ void ConvertBlock(char* bytes, std::size_t count, Direction direction) {
 }
 
 CopyResult ConvertCopy(platform::FileHandle source, platform::FileHandle target,
-                       Direction direction) {
+                       const std::string& targetName, Direction direction) {
   std::vector<char> block(ConvertBlockSize);
   for (;;) {
     const std::int64_t count = platform::ReadFile(source, block.data(), block.size());
     if (count < 0) return CopyResult::ReadFailed;
-    if (count == 0) return CopyResult::Done;
+    if (count == 0) break;
     const auto length = static_cast<std::size_t>(count);
     ConvertBlock(block.data(), length, direction);
     if (platform::WriteFile(target, block.data(), length) != count) return CopyResult::WriteFailed;
   }
+  return platform::FileHasName(target, targetName) ? CopyResult::Done : CopyResult::WriteFailed;
 }
 
 ConvertResult ConvertFile(const std::string& source, const std::string& target,
@@ -59,7 +60,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
     if (output < 0) {
       result = ConvertResult::TargetFailed;
     } else {
-      const CopyResult copy = ConvertCopy(input, output, direction);
+      const CopyResult copy = ConvertCopy(input, output, target, direction);
       result = copy == CopyResult::Done         ? ConvertResult::Done
                : copy == CopyResult::ReadFailed ? ConvertResult::ReadFailed
                                                 : ConvertResult::WriteFailed;

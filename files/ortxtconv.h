@@ -18,9 +18,10 @@ void ConvertBlock(char* bytes, std::size_t count, Direction direction);
 enum class CopyResult { Done, ReadFailed, WriteFailed };
 
 // Reads the source to its end in blocks, converting each one and writing it to the target.
-// Stops at the first failure; the target keeps the blocks written before.
+// Stops at the first failure; the target keeps the blocks written before. A copy whose target
+// can no longer be reached under targetName (its folder was removed meanwhile) has failed.
 CopyResult ConvertCopy(platform::FileHandle source, platform::FileHandle target,
-                       Direction direction);
+                       const std::string& targetName, Direction direction);
 
 enum class ConvertResult { Done, SourceMissing, SameFile, TargetFailed, ReadFailed, WriteFailed };
 

@@ -367,4 +367,10 @@ bool SameFile(const std::string& first, const std::string& second) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool FileHasName(FileHandle file, const std::string& name) {
+  struct stat opened, named;
+  return IsOpen(file) && fstat(file, &opened) == 0 && stat(HostPath(name).c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 }  // namespace platform

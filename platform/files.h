@@ -50,5 +50,8 @@ bool CloseFile(FileHandle file);
 int LastFileError();
 // True when both names lead to one file on disk (same device and inode).
 bool SameFile(const std::string& first, const std::string& second);
+// True while the open file can still be reached under the name: a file whose folder was
+// removed after it was opened is written to nowhere that the user can find.
+bool FileHasName(FileHandle file, const std::string& name);
 
 }  // namespace platform

@@ -207,8 +207,8 @@ TEST_F(Hostile, AFolderThatVanishesAfterItsNameIsTyped) {
   }
 
   // Removed, with the target already created in it, while the choice is asked: the copy goes
-  // to a file that no longer has a name, as the host allows; the dialogue still ends in order
-  // and nothing comes back to life under the old name.
+  // to a file that no longer has a name, as the host allows, so it is a write error; the
+  // dialogue still ends in order and nothing comes back to life under the old name.
   EmptyWork();
   Put("in.txt", "\x84x");
   fs::create_directory(folder);
@@ -223,7 +223,7 @@ TEST_F(Hostile, AFolderThatVanishesAfterItsNameIsTyped) {
   ASSERT_EQ(run.prompts.size(), 6u) << trace;
   EXPECT_EQ(std::vector<std::string>(run.prompts.begin(), run.prompts.begin() + 4),
             (std::vector<std::string>{"TXINIC", "TXNOMORG", "TXNOMDST", "TXOPCAO"}));
-  EXPECT_TRUE(run.prompts[4] == "TXARQGER" || run.prompts[4] == "TXERRESC") << run.prompts[4];
+  EXPECT_EQ(run.prompts[4], "TXERRESC");
   EXPECT_EQ(run.prompts[5], "TXFIM");
   EXPECT_EQ(Get("in.txt"), "\x84x");
   EXPECT_EQ(Tree(root + "/work"), std::set<std::string>{"in.txt"});

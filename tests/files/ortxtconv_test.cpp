@@ -122,6 +122,27 @@ TEST(ConvertFile, ReadOnlySourceConverts) {
   EXPECT_EQ(ReadAll(folder + "/out"), "\xE3");
 }
 
+TEST(ConvertCopy, ATargetWhoseFolderWasRemovedHasFailed) {
+  for (const bool removed : {false, true}) {
+    const std::string folder = TempFolder();
+    WriteAll(folder + "/in", "abc");
+    mkdir((folder + "/sub").c_str(), 0755);
+    const platform::FileHandle in = platform::OpenFile(folder + "/in", platform::OpenMode::Read);
+    const platform::FileHandle out =
+        platform::OpenFile(folder + "/sub/out", platform::OpenMode::Create);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    if (removed) {
+      unlink((folder + "/sub/out").c_str());
+      rmdir((folder + "/sub").c_str());
+    }
+    EXPECT_EQ(ConvertCopy(in, out, folder + "/sub/out", Direction::ToIbm),
+              removed ? CopyResult::WriteFailed : CopyResult::Done);
+    platform::CloseFile(in);
+    platform::CloseFile(out);
+  }
+}
+
 namespace {
 
 struct ToolRun {
