@@ -11,23 +11,14 @@
 #include <string_view>
 
 #include "diphone/ordifone.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_diphone.XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name);
-  }();
-  return folder;
-}
+const std::string& Folder() { return fuzz::TempFolder("fuzz_diphone"); }
 
 void WriteFile(const std::string& name, std::string_view content) {
-  std::FILE* file = std::fopen((Folder() + "/" + name).c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
+  fuzz::WriteFile(Folder(), name.c_str(), content);
 }
 
 void SetUpFolders() {

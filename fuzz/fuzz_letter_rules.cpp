@@ -2,47 +2,25 @@
 // RULES \0 EXCEPTIONS \0 TEXT; the two files are written to a temporary folder and loaded.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "diphone/orregras.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_letter_rules.XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name);
-  }();
-  return folder;
-}
-
 std::string WriteFile(const char* name, std::string_view content) {
-  const std::string path = Folder() + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-  return path;
-}
-
-// The next part of the input up to a NUL byte (taken) or the end.
-std::string_view TakePart(std::string_view& input) {
-  const std::size_t end = input.find('\0');
-  const std::string_view part = input.substr(0, end);
-  input.remove_prefix(end == input.npos ? input.size() : end + 1);
-  return part;
+  return fuzz::WriteFile(fuzz::TempFolder("fuzz_letter_rules"), name, content);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view rules = TakePart(input);
-  const std::string_view exceptions = TakePart(input);
+  const std::string_view rules = fuzz::TakePart(input);
+  const std::string_view exceptions = fuzz::TakePart(input);
   if (!LoadLetterRules(WriteFile("regras.rgr", rules))) std::abort();
   if (!LoadWordExceptions(WriteFile("portug.exc", exceptions))) std::abort();
   const std::string phonetic = TranslateToPhonetic(std::string(input));
