@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,10 +21,11 @@
 #include <vector>
 
 #include "platform/mbrola/resample.h"
+#include "voices/espeak_render.h"
 
 namespace {
 
-constexpr int kEspeakRate = 22050;  // Hz, what espeak-ng gives in synchronous mode
+using voices::kEspeakRate;
 constexpr int kRate = 11025;        // Hz, the synthesizer's samples
 constexpr int kSpeakingRate = 240;  // espeak-ng words per minute: stressed syllables of about 180 ms
 constexpr int kEspeakPitch = 50;
@@ -75,48 +75,27 @@ struct Carrier {
   std::string follower = "ta";
 };
 
-struct Event {
-  std::string name;
-  int sample;  // at 22,050 Hz from the start of the rendering
-};
-
-std::vector<short> g_pcm;
-std::vector<Event> g_events;
-
-int Collect(short* wav, int count, espeak_EVENT* events) {
-  if (wav) g_pcm.insert(g_pcm.end(), wav, wav + count);
-  for (; events && events->type != espeakEVENT_LIST_TERMINATED; ++events) {
-    if (events->type != espeakEVENT_PHONEME) continue;
-    char name[9] = {};
-    std::memcpy(name, events->id.string, 8);
-    if (name[0] != '\0' && name[0] != '_' && name[0] != ';')
-      g_events.push_back({name, events->sample});
-  }
-  return 0;
-}
-
 // The unit's samples at 11,025 Hz (full scale 1.0), or an empty vector when the rendering does
 // not have the events the carrier expects.
 std::vector<float> CutUnit(const Carrier& c) {
-  g_pcm.clear();
-  g_events.clear();
-  const std::string text = "[[" + c.prefix + c.unit + c.follower + "]]";
-  espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-               espeakCHARS_AUTO | espeakPHONEMES, nullptr, nullptr);
-  espeak_Synchronize();
+  const voices::EspeakRendering r = voices::RenderWithEspeak(
+      "[[" + c.prefix + c.unit + c.follower + "]]", espeakCHARS_AUTO | espeakPHONEMES);
+  std::vector<voices::PhonemeEvent> events;  // the phonemes proper, without pauses
+  for (const voices::PhonemeEvent& e : r.events)
+    if (!e.name.empty() && e.name[0] != '_' && e.name[0] != ';') events.push_back(e);
   const int followerEvents = 2;
-  const int total = static_cast<int>(g_events.size());
+  const int total = static_cast<int>(events.size());
   if (total < c.prefixEvents + followerEvents + 1) return {};
-  const Event& end = g_events[static_cast<std::size_t>(total - followerEvents)];
+  const voices::PhonemeEvent& end = events[static_cast<std::size_t>(total - followerEvents)];
   if (end.name != std::string(1, c.follower[0])) return {};
-  std::vector<float> in(g_pcm.size());
-  std::transform(g_pcm.begin(), g_pcm.end(), in.begin(), [](short s) { return s / 32768.0f; });
+  std::vector<float> in(r.pcm.size());
+  std::transform(r.pcm.begin(), r.pcm.end(), in.begin(), [](short s) { return s / 32768.0f; });
   const std::vector<float> out = ResampleAll(in, kEspeakRate, kRate);
   const auto at = [&](int sample) {
     return std::clamp<long>(std::lround(sample * double(kRate) / kEspeakRate), 0,
                             static_cast<long>(out.size()));
   };
-  const long from = at(g_events[static_cast<std::size_t>(c.prefixEvents)].sample);
+  const long from = at(events[static_cast<std::size_t>(c.prefixEvents)].sample);
   const long to = at(end.sample);
   if (to - from < 2 * kFade) return {};
   return std::vector<float>(out.begin() + from, out.begin() + to);
@@ -186,13 +165,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path outDir = argv[1];
   const std::string base = argc > 2 ? argv[2] : "ORALIS";
-  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_PHONEME_EVENTS) !=
-          kEspeakRate ||
-      espeak_SetVoiceByName("pt-br") != EE_OK) {
-    std::cerr << "build_internal: espeak-ng with its pt-br voice at 22,050 Hz is needed\n";
-    return 1;
-  }
-  espeak_SetSynthCallback(Collect);
+  if (!voices::StartEspeak("build_internal")) return 1;
   espeak_SetParameter(espeakRANGE, 0, 0);  // a flat pitch, so that joined units match
   espeak_SetParameter(espeakRATE, kSpeakingRate, 0);
   espeak_SetParameter(espeakPITCH, kEspeakPitch, 0);

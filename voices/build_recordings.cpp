@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "platform/mbrola/resample.h"
+#include "voices/espeak_render.h"
 
 namespace {
 
-constexpr int kEspeakRate = 22050;  // Hz, what espeak-ng renders at
+using voices::kEspeakRate;
 constexpr int kRate = 11025;        // Hz, what the program plays
 constexpr int kDefaultWordsPerMinute = 165;
 constexpr int kFrame = 55;                // samples at 11,025 per second: 5 ms
@@ -102,38 +103,17 @@ bool ReadSource(const std::string& name, std::vector<Entry>& entries) {
   return ok;
 }
 
-std::vector<short> g_pcm;
-std::string g_eventNames;  // phoneme events of the last rendering, joined, pauses left out
-
-int Collect(short* wav, int count, espeak_EVENT* events) {
-  if (wav) g_pcm.insert(g_pcm.end(), wav, wav + count);
-  for (; events && events->type != espeakEVENT_LIST_TERMINATED; ++events) {
-    if (events->type != espeakEVENT_PHONEME) continue;
-    char name[9] = {};
-    std::memcpy(name, events->id.string, 8);
-    if (name[0] != '_') g_eventNames += name;
-  }
-  return 0;
-}
-
-bool StartEspeak() {
-  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr,
-                        espeakINITIALIZE_PHONEME_EVENTS) != kEspeakRate ||
-      espeak_SetVoiceByName("pt-br") != EE_OK) {
-    std::cerr << "build_recordings: espeak-ng with its pt-br voice at 22,050 Hz is needed\n";
-    return false;
-  }
-  espeak_SetSynthCallback(Collect);
-  return true;
-}
-
-void Say(const Entry& e) {
-  g_pcm.clear();
-  g_eventNames.clear();
+voices::EspeakRendering Say(const Entry& e) {
   espeak_SetParameter(espeakRATE, e.wordsPerMinute, 0);
-  espeak_Synth(e.text.c_str(), e.text.size() + 1, 0, POS_CHARACTER, 0,
-               espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
-  espeak_Synchronize();
+  return voices::RenderWithEspeak(e.text, espeakCHARS_UTF8 | espeakPHONEMES);
+}
+
+// The phoneme events of a rendering, joined, pauses left out.
+std::string EventNames(const voices::EspeakRendering& r) {
+  std::string names;
+  for (const voices::PhonemeEvent& e : r.events)
+    if (e.name[0] != '_') names += e.name;
+  return names;
 }
 
 // espeak-ng's reading of a text, clause after clause, as `espeak-ng -x` prints it.
@@ -170,8 +150,7 @@ bool Check(const Entry& e) {
   std::string heard, wanted;
   if (IsGenerated(e.text)) return true;
   if (IsPhonemeInput(e.text)) {
-    Say(e);
-    heard = g_eventNames;
+    heard = EventNames(Say(e));
     wanted = Unmarked(e.text.substr(2, e.text.size() - 4));
   } else {
     heard = TextToPhonemes(e.text);
@@ -293,8 +272,8 @@ bool Render(const Entry& e, const std::string& dir) {
       return false;
     }
   } else {
-    Say(e);
-    const std::vector<float> in(g_pcm.begin(), g_pcm.end());
+    const voices::EspeakRendering r = Say(e);
+    const std::vector<float> in(r.pcm.begin(), r.pcm.end());
     samples = TrimSilence(ResampleAll(in, kEspeakRate, kRate));
     NormaliseLoudness(samples);
     if (samples.empty()) {
@@ -323,7 +302,7 @@ bool ReadSources(int count, char** names, std::vector<Entry>& entries) {
 
 int RenderAll(const std::string& dir, int count, char** names) {
   std::vector<Entry> entries;
-  if (!ReadSources(count, names, entries) || !StartEspeak()) return 1;
+  if (!ReadSources(count, names, entries) || !voices::StartEspeak("build_recordings")) return 1;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   bool ok = true;
@@ -333,7 +312,7 @@ int RenderAll(const std::string& dir, int count, char** names) {
 
 int CheckAll(int count, char** names) {
   std::vector<Entry> entries;
-  if (!ReadSources(count, names, entries) || !StartEspeak()) return 1;
+  if (!ReadSources(count, names, entries) || !voices::StartEspeak("build_recordings")) return 1;
   int faults = 0;
   for (const Entry& e : entries) faults += Check(e) ? 0 : 1;
   std::cout << entries.size() << " entries, " << faults << " read otherwise\n";

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +19,7 @@
 
 #include "platform/mbrola/resample.h"
 #include "platform/mbrola/voicedb.h"
+#include "voices/espeak_render.h"
 #include "voices/pitch_marks.h"
 
 namespace {
@@ -38,46 +38,23 @@ struct PhonemeSpec {
   std::string stand_in;
 };
 
-struct Event {
-  std::string name;
-  int sample;  // at 22,050 Hz from the start of the rendering
-};
-
 struct Rendering {
   std::vector<float> samples;  // 16,000 Hz, kLead of silence on both sides
-  std::vector<Event> events;   // sample positions already moved to the 16,000 Hz samples
+  std::vector<voices::PhonemeEvent> events;  // sample positions moved to the 16,000 Hz samples
 };
 
-std::vector<short> g_pcm;
-std::vector<Event> g_events;
-
-int Collect(short* wav, int count, espeak_EVENT* events) {
-  if (wav) g_pcm.insert(g_pcm.end(), wav, wav + count);
-  for (; events && events->type != espeakEVENT_LIST_TERMINATED; ++events) {
-    if (events->type != espeakEVENT_PHONEME) continue;
-    char name[9] = {};
-    std::memcpy(name, events->id.string, 8);
-    g_events.push_back({name, events->sample});
-  }
-  return 0;
-}
-
 Rendering Render(const std::string& phonemes) {
-  g_pcm.clear();
-  g_events.clear();
-  const std::string text = "[[" + phonemes + "]]";
-  espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-               espeakCHARS_AUTO | espeakPHONEMES, nullptr, nullptr);
-  espeak_Synchronize();
+  const voices::EspeakRendering rendering =
+      voices::RenderWithEspeak("[[" + phonemes + "]]", espeakCHARS_AUTO | espeakPHONEMES);
   Rendering r;
-  std::vector<float> in(g_pcm.begin(), g_pcm.end());
-  std::vector<float> out = ResampleAll(in, 22050, kRate);
+  std::vector<float> in(rendering.pcm.begin(), rendering.pcm.end());
+  std::vector<float> out = ResampleAll(in, voices::kEspeakRate, kRate);
   r.samples.assign(kLead, 0.0f);
   r.samples.insert(r.samples.end(), out.begin(), out.end());
   r.samples.resize(r.samples.size() + kLead, 0.0f);
-  for (const Event& e : g_events)
+  for (const voices::PhonemeEvent& e : rendering.events)
     r.events.push_back(
-        {e.name, kLead + static_cast<int>(std::lround(e.sample * double(kRate) / 22050))});
+        {e.name, kLead + static_cast<int>(std::lround(e.sample * double(kRate) / voices::kEspeakRate))});
   return r;
 }
 
@@ -87,7 +64,7 @@ bool IsMarker(const std::string& name) { return name.empty() || name[0] == ';' |
 std::vector<std::string> EventsOf(const std::string& mnemonic) {
   const Rendering r = Render("t'a" + mnemonic + "a");
   std::vector<std::string> names;
-  for (const Event& e : r.events)
+  for (const voices::PhonemeEvent& e : r.events)
     if (!IsMarker(e.name)) names.push_back(e.name);
   // Drop the carrier's "t a" and the final "a".
   if (names.size() < 4) return {};
@@ -139,7 +116,7 @@ bool SayAndCut(const std::vector<Part>& parts, int a, const PitchEstimate& pitch
   std::vector<int> starts;
   std::vector<std::string> names;
   int speech_end = static_cast<int>(r.samples.size()) - kLead;
-  for (const Event& e : r.events) {
+  for (const voices::PhonemeEvent& e : r.events) {
     if (!IsMarker(e.name)) {
       names.push_back(e.name);
       starts.push_back(e.sample);
@@ -274,13 +251,7 @@ int main(int argc, char** argv) {
     std::cerr << "build_voice: no phonemes in " << argv[1] << "\n";
     return 1;
   }
-  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_PHONEME_EVENTS) !=
-          22050 ||
-      espeak_SetVoiceByName("pt-br") != EE_OK) {
-    std::cerr << "build_voice: espeak-ng with its pt-br voice at 22,050 Hz is needed\n";
-    return 1;
-  }
-  espeak_SetSynthCallback(Collect);
+  if (!voices::StartEspeak("build_voice")) return 1;
   espeak_SetParameter(espeakRANGE, 0, 0);  // a flat pitch: the synthesizer sets its own
   espeak_SetParameter(espeakRATE, kSpeakingRate, 0);
   espeak_SetParameter(espeakPITCH, kEspeakPitch, 0);

@@ -2,7 +2,7 @@
 # word exceptions of voices/internal/, and the unit database ORALIS.IND + ORALIS.DIF that
 # build_internal cuts from espeak-ng renderings; again only when the builder or a source changes.
 add_executable(build_internal ${CMAKE_CURRENT_SOURCE_DIR}/build_internal.cpp)
-target_link_libraries(build_internal PRIVATE mbrola_core PkgConfig::BUILDER_ESPEAK)
+target_link_libraries(build_internal PRIVATE voice_analysis)
 
 set(ORALIS_DIFONES_DIR ${CMAKE_BINARY_DIR}/voices/data/difones CACHE INTERNAL "")
 set(internal_sources ${CMAKE_CURRENT_SOURCE_DIR}/internal/regras.rgr

@@ -2,7 +2,7 @@
 # of the build, again only when the builder or a source changes. Each folder of voices/recordings/
 # becomes the folder of the same name in the data folder.
 add_executable(build_recordings ${CMAKE_CURRENT_SOURCE_DIR}/build_recordings.cpp)
-target_link_libraries(build_recordings PRIVATE mbrola_core PkgConfig::BUILDER_ESPEAK)
+target_link_libraries(build_recordings PRIVATE voice_analysis)
 
 set(ORALIS_DATA_DIR ${CMAKE_BINARY_DIR}/voices/data CACHE INTERNAL "")
 set(recording_stamps)
