@@ -1,8 +1,33 @@
 // The wave-output functions, handed to the device of the backend in use.
+#include <cstdio>
+
 #include "platform/backend.h"
+#include "platform/trace.h"
 #include "platform/waveout_device.h"
 
 namespace platform {
+
+bool WaveFormatSupported(const WaveFormat& format) {
+  return (format.bits == 8 || format.bits == 16) && (format.channels == 1 || format.channels == 2) &&
+         format.rate > 0 && format.rate <= 384000;
+}
+
+void TraceWaveOpen(const WaveFormat& format) {
+  Trace("wave-open " + std::to_string(format.rate) + " " + std::to_string(format.bits) + " " +
+        std::to_string(format.channels));
+}
+
+void TraceWaveBlock(const WaveHeader& header) {
+  if (!TraceOn()) return;  // the CRC costs a pass over the block
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < header.length; ++i) {
+    crc ^= header.data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08x", ~crc);
+  Trace("wave-block " + std::to_string(header.length) + " " + hex);
+}
 
 namespace {
 

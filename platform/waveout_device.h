@@ -15,8 +15,13 @@ struct WaveDeviceOps {
   int (*close)(WaveDevice device);
 };
 
-// The CRC-32 of a block's bytes as 8 hex digits, for the trace.
-std::string WaveBlockCrc(const WaveHeader& header);
+// What every device takes: 8 or 16 bits, one or two channels, a rate up to 384 kHz.
+bool WaveFormatSupported(const WaveFormat& format);
+
+// The trace lines of an opened device and of a written block (its length and the CRC-32 of
+// its bytes as 8 hex digits).
+void TraceWaveOpen(const WaveFormat& format);
+void TraceWaveBlock(const WaveHeader& header);
 
 // The virtual-clock device of the headless backend.
 extern const WaveDeviceOps HeadlessWaveOps;

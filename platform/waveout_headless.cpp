@@ -1,7 +1,6 @@
 // The headless wave device: nothing sounds; each block ends after its playing time on the
 // virtual clock, and every block is written to the trace with its CRC.
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <vector>
 
@@ -11,17 +10,6 @@
 #include "platform/waveout_device.h"
 
 namespace platform {
-
-std::string WaveBlockCrc(const WaveHeader& header) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < header.length; ++i) {
-    crc ^= header.data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08x", ~crc);
-  return hex;
-}
 
 namespace {
 
@@ -55,13 +43,10 @@ bool Valid(WaveDevice d) { return d == TheDevice && device.open; }
 
 int Open(WaveDevice& handle, const WaveFormat& format, WindowHandle notify) {
   if (device.open) return WaveAllocated;
-  bool supported = (format.bits == 8 || format.bits == 16) &&
-                   (format.channels == 1 || format.channels == 2) && format.rate > 0;
-  if (!supported) return WaveBadFormat;
+  if (!WaveFormatSupported(format)) return WaveBadFormat;
   device = Device{true, format, notify, {}, 0};
   handle = TheDevice;
-  Trace("wave-open " + std::to_string(format.rate) + " " + std::to_string(format.bits) + " " +
-        std::to_string(format.channels));
+  TraceWaveOpen(format);
   return WaveOk;
 }
 
@@ -74,7 +59,7 @@ int Prepare(WaveDevice d, WaveHeader* header) {
 int Write(WaveDevice d, WaveHeader* header) {
   if (!Valid(d)) return WaveInvalidHandle;
   if (!header->prepared) return WaveUnprepared;
-  Trace("wave-block " + std::to_string(header->length) + " " + WaveBlockCrc(*header));
+  TraceWaveBlock(*header);
   std::uint64_t start = std::max(device.busyUntil, headless::Now());
   device.busyUntil = start + PlayingMs(device.format, header->length);
   header->queued = true;

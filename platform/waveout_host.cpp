@@ -121,10 +121,7 @@ bool Valid(WaveDevice d) { return d == TheDevice && device.open; }
 
 int Open(WaveDevice& handle, const WaveFormat& format, WindowHandle notify) {
   if (device.open) return WaveAllocated;
-  bool supported = (format.bits == 8 || format.bits == 16) &&
-                   (format.channels == 1 || format.channels == 2) && format.rate > 0 &&
-                   format.rate <= 384000;
-  if (!supported) return WaveBadFormat;
+  if (!WaveFormatSupported(format)) return WaveBadFormat;
   device.format = format;
   device.notify = notify;
   device.queue.clear();
@@ -134,8 +131,7 @@ int Open(WaveDevice& handle, const WaveFormat& format, WindowHandle notify) {
   if (!SdlAudioReady() || !OpenSdl(format)) device.pacer = std::thread(Pace);
   device.open = true;
   handle = TheDevice;
-  Trace("wave-open " + std::to_string(format.rate) + " " + std::to_string(format.bits) + " " +
-        std::to_string(format.channels));
+  TraceWaveOpen(format);
   return WaveOk;
 }
 
@@ -148,7 +144,7 @@ int Prepare(WaveDevice d, WaveHeader* header) {
 int Write(WaveDevice d, WaveHeader* header) {
   if (!Valid(d)) return WaveInvalidHandle;
   if (!header->prepared) return WaveUnprepared;
-  if (TraceOn()) Trace("wave-block " + std::to_string(header->length) + " " + WaveBlockCrc(*header));
+  TraceWaveBlock(*header);
   {
     std::lock_guard<std::mutex> hold(device.lock);
     header->queued = true;
