@@ -20,6 +20,7 @@
 #include "speech/orfala.h"
 #include "speech/ormensag.h"
 #include "speech/ortexto.h"
+#include "tests/support/trace_sounds.h"
 
 namespace {
 
@@ -36,26 +37,7 @@ class TextSpeaking : public testing::Test {
   }
   void TearDown() override { platform::CaptureTrace(nullptr); }
 
-  // The recordings asked for, by their names without folder and extension, and the other
-  // sounds: "tick" for a tick.
-  std::vector<std::string> Sounds() const {
-    std::vector<std::string> out;
-    for (const auto& line : trace) {
-      std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind("play-file ", 0) == 0) {
-        std::string path = event.substr(10);
-        path = path.substr(path.find_last_of('/') + 1);
-        out.push_back(path.substr(0, path.find(".wav")));
-      } else if (event.rfind("synth ", 0) == 0) {
-        out.push_back("synth");
-      } else if (event.rfind("wave-block 256 ", 0) == 0) {
-        out.push_back("tick");
-      } else if (event.rfind("engine-speak", 0) == 0 || event.rfind("shell", 0) == 0) {
-        out.push_back(event);
-      }
-    }
-    return out;
-  }
+  std::vector<std::string> Sounds() const { return TraceSounds(trace); }
 
   std::uint64_t TimeOf(const std::string& sound) const {
     for (const auto& line : trace)

@@ -1,7 +1,5 @@
 // Tests of what the speech front end does on the screen, through the headless backend: keys
-// from the script, the sounds from the trace (recordings by name, "tick" and "beep" for the
-// built sounds, "synth" for a buffer of the synthesizer, the engine's texts), the clipboard
-// and the screen.
+// from the script, the sounds from the trace (see trace_sounds.h), the clipboard and the screen.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include "platform/trace.h"
 #include "speech/orfala.h"
 #include "speech/ormensag.h"
+#include "tests/support/trace_sounds.h"
 
 using Sequence = std::vector<std::string>;
 
@@ -92,26 +91,7 @@ class SpeechScreen : public testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  Sequence Sounds() const {
-    Sequence out;
-    for (const auto& line : trace) {
-      std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind("play-file ", 0) == 0) {
-        std::string path = event.substr(10);
-        path = path.substr(path.find_last_of('/') + 1);
-        out.push_back(path.substr(0, path.find(".wav")));
-      } else if (event.rfind("wave-block 256 ", 0) == 0) {
-        out.push_back("tick");
-      } else if (event.rfind("wave-block 512 ", 0) == 0) {
-        out.push_back("beep");
-      } else if (event == "synth") {
-        out.push_back(event);
-      } else if (event.rfind("engine-speak", 0) == 0) {
-        out.push_back(event);
-      }
-    }
-    return out;
-  }
+  Sequence Sounds() const { return TraceSounds(trace); }
 
   std::filesystem::path dir;
   std::vector<std::string> trace;
