@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tts::PhonemeList phonemes =
       tts::TranscribeTokens(tts::AssignPatterns(tts::Tokenise(tts::NormaliseText(text))));
   tts::ComputeProsody(phonemes, 1.0, 0.8);
-  // Lists that did not come from the transcription: markers and headers of any content.
+  // Entries and lists that did not come from the stage before: empty ones, any content.
+  tts::TranscribeTokens(tts::AssignPatterns({text, "", "[", text.substr(0, 4)}));
   tts::ComputeProsody({text, ">", ";" + text, text + "|"}, 1.3, 1.0);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 
@@ -190,6 +191,11 @@ int DurationOf(const std::string& name) {
   return Absent;
 }
 
+// d × percent div 100 taken in 64 bits: a duration from the file may come near the int limit.
+int Shortened(int ms, int percent) {
+  return static_cast<int>(static_cast<std::int64_t>(ms) * percent / 100);
+}
+
 // trunc(product) div 100, kept within what an int holds.
 int Percent(double product) {
   const double limit = std::numeric_limits<int>::max();
@@ -252,8 +258,8 @@ std::string PhonemeLine(Walk& w, std::string item, bool wordEnd) {
   } else {
     ms = DurationOf(item);
     // Long words are spoken faster before their stressed syllable.
-    if (w.stress < 2 && w.tokenLength >= 13) ms = ms * 80 / 100;
-    else if (w.stress < 2 && w.tokenLength >= 9) ms = ms * 90 / 100;
+    if (w.stress < 2 && w.tokenLength >= 13) ms = Shortened(ms, 80);
+    else if (w.stress < 2 && w.tokenLength >= 9) ms = Shortened(ms, 90);
   }
   w.current = item;
   std::string line = item + " " + std::to_string(Percent(double(ms) * w.lengthFactor * w.durationFactor));
@@ -360,8 +366,9 @@ TokenEntries Tokenise(const std::string& text) {
 }
 
 TokenEntries AssignPatterns(const TokenEntries& entries) {
+  // Characters 2 and 3 of an entry; none for a missing or empty one.
   auto classOf = [&entries](std::size_t i) {
-    return i < entries.size() ? entries[i].substr(1, 2) : std::string();
+    return i < entries.size() && !entries[i].empty() ? entries[i].substr(1, 2) : std::string();
   };
   TokenEntries out;
   char previousLast = '5';

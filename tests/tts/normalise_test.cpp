@@ -166,6 +166,16 @@ TEST(NumberWords, Cardinals) {
       {1000001, "um milhão e um"},
       {2000000, "dois milhões "},
       {1001000, "um milhão e um mil "},
+      // every word of the tables: teens, tens, hundreds, units, scale words singular and plural
+      {11012013014, "onze bilhões doze milhões treze mil e quatorze"},
+      {16017018019, "dezesseis bilhões dezessete milhões dezoito mil e dezenove"},
+      {30040050060, "trinta bilhões quarenta milhões cinqüenta mil e sessenta"},
+      {70080090, "setenta milhões oitenta mil e noventa"},
+      {300400500, "trezentos milhões quatrocentos mil e quinhentos"},
+      {600700800900, "seiscentos bilhões setecentos milhões oitocentos mil e novecentos"},
+      {1001001001001, "um trilhão um bilhão um milhão um mil e um"},
+      {2003004005006, "dois trilhões três bilhões quatro milhões cinco mil e seis"},
+      {8009, "oito mil e nove"},
       {999999999999999, "novecentos e noventa e nove trilhões novecentos e noventa e nove bilhões "
                         "novecentos e noventa e nove milhões novecentos e noventa e nove mil e "
                         "novecentos e noventa e nove"},
@@ -184,6 +194,16 @@ TEST(NumberWords, Ordinals) {
       {1500, Gender::Masculine, "milésimo quingentésimo"},
       {1999, Gender::Feminine, "milésima nongentésima nonagésima nona"},
       {2000, Gender::Masculine, "dois mil "},
+      // every ordinal word
+      {1111, Gender::Masculine, "milésimo centésimo décimo primeiro"},
+      {222, Gender::Masculine, "ducentésimo vigésimo segundo"},
+      {333, Gender::Masculine, "tricentésimo trigésimo terceiro"},
+      {444, Gender::Masculine, "quadrigentésimo quadragésimo quarto"},
+      {555, Gender::Masculine, "quingentésimo quinquagésimo quinto"},
+      {666, Gender::Masculine, "seiscentésimo sexagésimo sexto"},
+      {777, Gender::Masculine, "septigentésimo septuagésimo sétimo"},
+      {888, Gender::Masculine, "octigentésimo octagésimo oitavo"},
+      {999, Gender::Masculine, "nongentésimo nonagésimo nono"},
   };
   for (const auto& [value, gender, words] : cases)
     EXPECT_EQ(U(OrdinalWords(value, gender)), words) << value;
@@ -195,7 +215,10 @@ TEST(SymbolNames, Ranges) {
       {'N', "êne"}, {'n', "ene"}, {'0', "zéro"}, {'~', "til"}, {'`', "crase"},
       {161, "exclamação reversa"}, {191, "interrogação reversa"}, {192, "A grave"},
       {215, "vezes"}, {220, "U com trema"}, {224, "A grave"}, {247, "vezes"},
-      {231, "Cê cedilha"}, {0, ""}, {31, ""}, {127, ""}, {160, ""}, {221, ""}, {223, ""},
+      {231, "Cê cedilha"}, {'D', " dê"}, {'@', "arrôba"}, {'#', "sustenido"},
+      {171, "Aspas esquerdas"}, {174, "Marca registrada"}, {170, "ordinal feminino"},
+      {186, "ordinal masculino"}, {198, "A É"}, {208, "Dê cortado"}, {214, "Ó tremado"},
+      {216, "Ó cortado"}, {0, ""}, {31, ""}, {127, ""}, {160, ""}, {221, ""}, {223, ""},
       {253, ""}, {255, ""},
   };
   for (const auto& [code, name] : cases)

@@ -147,6 +147,9 @@ TEST_F(Prosody, LongWordsAreShortenedBeforeTheStress) {
   };
   for (const auto& [header, lines] : cases)
     EXPECT_EQ(Lines({header, "k", ">a", "k", ""}), lines) << header;
+  // A duration of 30,000 s is still cut to 80 per cent: the product never wraps.
+  ASSERT_TRUE(Load("[DURAÇÃO]\nk=30000000\n[CHAVES]\n[PROSÓDIA]\nHERTZ=200\n"));
+  EXPECT_EQ(Lines({";555|abcdefghijklm", "k", ""}, 1.0, 0.01), ";abcdefghijklm\nk 240000 50 200\n\n");
 }
 
 TEST_F(Prosody, MarkersAloneAndBadValuesAreHarmless) {
@@ -205,6 +208,7 @@ TEST_F(Prosody, TokensAndKeys) {
                           "[--]", "[XX]e", "[AR]o", "[XX]resto", "[!!]!", "[--]", "[XX]Fim"}));
   EXPECT_EQ(Tokenise("a-b ?"), TokenEntries({"[--]", "[XX]a", "[--]-", "[XX]b", "[??]?", "[--]"}));
   EXPECT_EQ(Tokenise(""), TokenEntries({"[--]"}));
+  EXPECT_EQ(Tokenise("fim."), TokenEntries({"[--]", "[XX]fim", "[..].", "[--]"}));
   EXPECT_EQ(LookupKey("De"), "PR");
   EXPECT_EQ(LookupKey("dê"), "");
 }
@@ -217,6 +221,8 @@ TEST_F(Prosody, PatternsByNeighbours) {
             TokenEntries({"555|", "777|casa", "743|de", "321|pedra", "000|,", "555|de"}));
   EXPECT_EQ(AssignPatterns({"[AR]o"}), TokenEntries({"512|o"}))
       << "\"?\" before the first entry is 5";
+  // An empty entry has no class: only patterns that leave its place empty match around it.
+  EXPECT_EQ(AssignPatterns({"[PR]de", "", "[XX]casa"}), TokenEntries({"555|de", "521|", "555|casa"}));
 }
 
 TEST_F(Prosody, TablesKeepTheirCapacity) {

@@ -32,6 +32,7 @@ const char* const kRules =
     "#(S)#=z|\n"
     "(S)%=s2|\n"
     "(S)=s|\n"
+    "(LH)=L|\n"
     "(L)=l|\n"
     "(D)=d|\n"
     "(F)=f|\n"
@@ -39,7 +40,8 @@ const char* const kRules =
     "(N)=n|\n"
     "(T)=t|\n"
     "(Z)=z|\n"
-    "(Ã)=a&w|\n";
+    "(Ã)=a&w|\n"
+    "(É)=¨e|\n";
 
 std::string Join(const PhonemeList& items) {
   std::string out;
@@ -74,6 +76,8 @@ TEST(StressPosition, Words) {
       {"tatu", 4}, {"caqui", 5}, {"saci", 4}, {"pneu", 3}, {"meu", 2}, {"lei", 2},
       // diphthongs of the penultimate syllable
       {"muito", 2}, {"pouco", 2}, {"feira", 2}, {"saudade", 5},
+      // u before a final a not after g or q; a consonant before a final m; the scan runs out
+      {"rua", 2}, {"film", 2}, {"oi", 1},
       // no vowel
       {"pst", 0}, {"", 0},
   };
@@ -129,6 +133,7 @@ TEST(ApplyRules, StressMarkItemsAndDroppedLetters) {
       {"gatos", 2, "g >a t u s2 ."},
       {"mar", 2, "m >a r2 ."},
       {"xxx", 1, "."},  // nothing fires: only the word-end item
+      {"lha", 2, "L >a ."},  // LH starts before the stress: the mark waits for the next rule
   };
   for (const auto& [word, stress, items] : cases)
     EXPECT_EQ(Transcribe(word, stress), items) << word;
@@ -176,6 +181,7 @@ TEST(ApplyRules, OutputSplitAndCut) {
 }
 
 TEST(Exceptions, FileLookupAndSuffixes) {
+  ClearExceptions();  // loads add to what an earlier test left
   ASSERT_TRUE(LoadExceptions(WriteFixture(
       ".exc",
       "casa=KAZA|comment\n"
@@ -200,6 +206,7 @@ TEST(Exceptions, FileLookupAndSuffixes) {
 }
 
 TEST(Exceptions, SortedWhateverTheFileOrderAndCapped) {
+  ClearExceptions();  // loads add to what an earlier test left
   std::string lines;
   for (int i = 15100; i > 0; --i) lines += "W" + std::to_string(i) + "=A" + std::to_string(i) + "\n";
   ASSERT_TRUE(LoadExceptions(WriteFixture(".exc", lines)));
@@ -221,14 +228,21 @@ TEST(TranscribeTokens, HeadersPausesAndBoundaries) {
 
 TEST(TranscribeTokens, VoicingAcrossWords) {
   LoadRuleText(kRules);
+  ClearExceptions();
   ASSERT_TRUE(LoadExceptions(WriteFixture(".exc", "amigo=AMIGO\n")));
   const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
       {{"555|os", "555|amigos"}, ";555|os u z . ;555|amigos a m >i g u s2 . __"},
       {{"555|os", "555|,", "555|amigos"}, ";555|os u s2 . ;555|, _, ;555|amigos a m >i g u s2 . __"},
       {{"555|mar", "555|azul"}, ";555|mar m >a r . ;555|azul a z >u l . __"},
       {{"555|mar", "555|salgado"}, ";555|mar m >a r2 . ;555|salgado s a l g >a d u . __"},
+      // a leading "¨" is passed over
+      {{"555|mar", "555|é"}, ";555|mar m >a r . ;555|é ¨e . __"},
       // a stressed first vowel carries the mark and is not seen as a vowel
       {{"555|mar", "555|alto"}, ";555|mar m >a r2 . ;555|alto >a l t u . __"},
   };
-  for (const auto& [entries, items] : cases) EXPECT_EQ(Join(TranscribeTokens(entries)), items);
+  for (const auto& [entries, items] : cases) {
+    std::vector<std::string> ansi;
+    for (const std::string& e : entries) ansi.push_back(A(e));
+    EXPECT_EQ(Join(TranscribeTokens(ansi)), items);
+  }
 }
