@@ -1,10 +1,12 @@
 // The speaker behind the voice objects: the voices installed on the host, synthesis, and the
 // sound of every text through the wave device. Only platform/ includes this.
 //
-// Synthesis is synchronous on the GUI thread: Speak synthesises the whole text and queues its
-// sound in blocks of about 50 ms as they come, so the first block is on the device a few ms
-// after the call and the device's own clock (virtual in headless) makes the speech last as long
-// as the sound. The wave device has one queue, so the speaker holds it only while it sounds.
+// Synthesis is synchronous on the GUI thread, a piece of text at a time: Speak synthesises the
+// first piece (a whole short text) and queues its sound in blocks of about 50 ms as they come,
+// so the first block is on the device a few ms after the call; the rest is synthesised as the
+// device finishes blocks, about a second ahead of it. The device's own clock (virtual in
+// headless) makes the speech last as long as the sound. The wave device has one queue, so the
+// speaker holds it only while it sounds.
 #pragma once
 #include <cstddef>
 #include <cstdint>

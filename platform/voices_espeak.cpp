@@ -1,8 +1,11 @@
 // The speaker over libespeak-ng in synchronous mode: samples at the synthesizer's rate (22,050
-// per second), 16-bit mono, handed to the wave device as they are made.
+// per second), 16-bit mono, handed to the wave device as they are made. A long text is made a
+// piece at a time, a second ahead of the device, so the GUI thread is never held for long and
+// memory does not grow with the text.
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
@@ -19,6 +22,10 @@ namespace platform::speaker {
 namespace {
 
 constexpr int ChunkMs = 50;  // what the synthesizer hands over at a time
+constexpr std::uint64_t AheadMs = 1000;  // sound made ahead of the device
+// A piece of text ends at the first sentence end past its shortest length, else at a blank
+// before its longest; a text no longer than the shortest is one piece, as spoken.
+constexpr std::size_t ShortestPiece = 150, LongestPiece = 600;  // bytes
 constexpr unsigned MsgVoiceEvent = MsgUser + 1;
 
 enum class Kind { TextStarted, AudioStarted, AudioStopped, TextDone };
@@ -40,7 +47,18 @@ struct Block {
   WaveHeader header;
   Channel channel = 0;
   std::uintptr_t tag = 0;
+  std::uint64_t text = 0;  // which Speak it came from
   bool lastOfText = false;
+};
+
+// Text not yet synthesised.
+struct Piece {
+  Channel channel;
+  std::uintptr_t tag;
+  std::uint64_t text;
+  Settings settings;
+  std::string utf8;
+  bool lastOfText;
 };
 
 bool tried = false;
@@ -54,10 +72,14 @@ std::list<Block> blocks;  // in the device, in the order queued; addresses stay 
 std::map<Channel, ChannelState> channels;
 Channel nextChannel = 1;
 std::deque<Event> events;
+std::deque<Piece> pending;  // in the order spoken
+std::uint64_t lastText = 0;
+Settings applied{~std::size_t{0}, 0, 0};  // what the synthesizer is set to; none at first
 
 // The text being synthesised, for the synthesizer's callback.
 Channel speakingChannel = 0;
 std::uintptr_t speakingTag = 0;
+std::uint64_t speakingText = 0;
 
 std::intptr_t WindowProcedure(WindowHandle, unsigned id, std::uintptr_t, std::intptr_t);
 
@@ -92,6 +114,86 @@ bool ChannelSounds(Channel channel) {
   return std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return b.channel == channel; });
 }
 
+// Sounding, or with text still to synthesise.
+bool ChannelBusy(Channel channel) {
+  return ChannelSounds(channel) ||
+         std::any_of(pending.begin(), pending.end(), [&](const Piece& p) { return p.channel == channel; });
+}
+
+std::uint64_t QueuedMs() {
+  std::uint64_t bytes = 0;
+  for (const Block& b : blocks) bytes += b.bytes.size();
+  return bytes * 1000 / (2 * static_cast<std::uint64_t>(sampleRate));
+}
+
+bool Apply(const Settings& settings) {
+  if (settings.voice == applied.voice && settings.wordsPerMinute == applied.wordsPerMinute &&
+      settings.pitch == applied.pitch)
+    return true;
+  if (espeak_SetVoiceByName(voices[settings.voice].identifier.c_str()) != EE_OK) return false;
+  espeak_SetParameter(espeakRATE, settings.wordsPerMinute, 0);
+  espeak_SetParameter(espeakPITCH, settings.pitch, 0);
+  applied = settings;
+  return true;
+}
+
+void Synthesise(const Piece& piece) {
+  speakingChannel = piece.channel;
+  speakingTag = piece.tag;
+  speakingText = piece.text;
+  if (Apply(piece.settings))
+    espeak_Synth(piece.utf8.c_str(), piece.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                 nullptr, nullptr);
+  speakingChannel = 0;
+  if (!piece.lastOfText) return;
+  // Done when its last block has played; at once when none of its sound is queued.
+  if (!blocks.empty() && blocks.back().text == piece.text) blocks.back().lastOfText = true;
+  else TextEnded(piece.channel, piece.tag);
+}
+
+// Synthesises pieces while less than AheadMs of sound is queued.
+void Feed() {
+  static bool feeding = false;
+  if (feeding) return;
+  feeding = true;
+  while (!pending.empty() && QueuedMs() < AheadMs) {
+    const Piece piece = std::move(pending.front());
+    pending.pop_front();
+    Synthesise(piece);
+  }
+  feeding = false;
+}
+
+bool EndsSentence(const std::string& text, std::size_t i) {
+  const bool blankAfter = i + 1 == text.size() || std::strchr(" \t\r\n", text[i + 1]);
+  return text[i] != '\0' && std::strchr(".!?;:\n", text[i]) && blankAfter;
+}
+
+// Where the piece that starts at start ends, when the text goes on past ShortestPiece bytes.
+std::size_t PieceEnd(const std::string& text, std::size_t start) {
+  const std::size_t limit = std::min(text.size(), start + LongestPiece);
+  for (std::size_t i = start + ShortestPiece - 1; i < limit; ++i)
+    if (EndsSentence(text, i)) return i + 1;
+  if (limit == text.size()) return limit;
+  const std::size_t blank = text.rfind(' ', limit - 1);
+  if (blank != std::string::npos && blank > start) return blank + 1;
+  std::size_t end = limit;  // no blank: cut before a UTF-8 continuation byte
+  while (end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+std::vector<std::string> Pieces(const std::string& utf8) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (utf8.size() - start > ShortestPiece) {
+    const std::size_t end = PieceEnd(utf8, start);
+    pieces.push_back(utf8.substr(start, end - start));
+    start = end;
+  }
+  if (start < utf8.size() || pieces.empty()) pieces.push_back(utf8.substr(start));
+  return pieces;
+}
+
 // Channels whose sound has all played fall silent; an idle device is given back.
 void SilenceIdleChannels() {
   for (auto& [channel, state] : channels)
@@ -109,6 +211,7 @@ void CollectFinished() {
     if (b.lastOfText) TextEnded(b.channel, b.tag);
     blocks.pop_front();
   }
+  Feed();
   SilenceIdleChannels();
 }
 
@@ -132,6 +235,7 @@ void QueueSamples(const short* samples, int count) {
   b.header = WaveHeader{b.bytes.data(), static_cast<std::uint32_t>(b.bytes.size()), 0, false, false};
   b.channel = speakingChannel;
   b.tag = speakingTag;
+  b.text = speakingText;
   if (WaveOutPrepare(device, &b.header) != WaveOk || WaveOutWrite(device, &b.header) != WaveOk) {
     blocks.pop_back();
     return;
@@ -189,30 +293,26 @@ Channel OpenChannel(Listener* listener) {
 }
 
 void CloseChannel(Channel channel) {
-  if (ChannelSounds(channel)) Silence();
+  if (ChannelBusy(channel)) Silence();
   channels.erase(channel);
 }
 
 bool Speak(Channel channel, const std::string& utf8, const Settings& settings, std::uintptr_t tag) {
   if (!Start() || settings.voice >= voices.size() || !channels.count(channel)) return false;
-  if (espeak_SetVoiceByName(voices[settings.voice].identifier.c_str()) != EE_OK) return false;
-  int wordsPerMinute = std::clamp(settings.wordsPerMinute, SlowestWordsPerMinute, FastestWordsPerMinute);
-  int pitch = std::clamp(settings.pitch, 0, 100);
-  espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
-  espeak_SetParameter(espeakPITCH, pitch, 0);
-  Trace("voice-text " + voices[settings.voice].identifier + " " + std::to_string(wordsPerMinute) +
-            " " + std::to_string(pitch),
+  const Settings clamped{settings.voice,
+                         std::clamp(settings.wordsPerMinute, SlowestWordsPerMinute, FastestWordsPerMinute),
+                         std::clamp(settings.pitch, 0, 100)};
+  if (!Apply(clamped)) return false;
+  Trace("voice-text " + voices[clamped.voice].identifier + " " +
+            std::to_string(clamped.wordsPerMinute) + " " + std::to_string(clamped.pitch),
         Utf8ToAnsi(utf8));
   ++channels[channel].texts;
   Notify(channel, Kind::TextStarted, tag);
-  speakingChannel = channel;
-  speakingTag = tag;
-  std::size_t before = blocks.size();
-  espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-  speakingChannel = 0;
-  // A text without sound (blanks only, or no device) is done at once.
-  if (blocks.size() > before) blocks.back().lastOfText = true;
-  else TextEnded(channel, tag);
+  const std::uint64_t text = ++lastText;
+  std::vector<std::string> pieces = Pieces(utf8);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    pending.push_back(Piece{channel, tag, text, clamped, std::move(pieces[i]), i + 1 == pieces.size()});
+  Feed();
   return true;
 }
 
@@ -223,6 +323,9 @@ void Silence() {
     if (b.lastOfText) TextEnded(b.channel, b.tag);
   }
   blocks.clear();
+  for (const Piece& p : pending)
+    if (p.lastOfText) TextEnded(p.channel, p.tag);
+  pending.clear();
   SilenceIdleChannels();
 }
 
@@ -232,7 +335,7 @@ bool Speaking(Channel channel) {
 }
 
 void WaitUntilQuiet(Channel channel) {
-  while (ChannelSounds(channel)) {
+  while (ChannelBusy(channel)) {
     Sleep(5);
     CollectFinished();
   }

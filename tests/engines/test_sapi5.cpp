@@ -3,6 +3,7 @@
 
 #include "engines/ORSAPI54.h"
 #include "engines/orSapi5.h"
+#include "platform/codepage.h"
 #include "test_sapi_support.h"
 
 namespace {
@@ -70,6 +71,45 @@ TEST_F(NewerVoices, StopPurgesTheVoice) {
   ASSERT_TRUE(EngineBusy(false));
   EngineStop();
   EXPECT_EQ(Events("wave-reset").size(), 1u);
+  EXPECT_FALSE(EngineBusy(false));
+  EngineClose();
+}
+
+// Twenty sentences, about forty seconds of speech, in the Windows code page.
+std::string LongText() {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += "Esta é a frase número " + std::to_string(i) + " de um texto longo. ";
+  return platform::Utf8ToAnsi(text);
+}
+
+// A long text is made a piece at a time as the sound plays: the call returns with only its
+// beginning queued, the rest comes as the device drains, and the trace still shows one text.
+TEST_F(NewerVoices, ALongTextIsMadeAsItPlays) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, 5));
+  const std::string text = LongText();
+  EngineSpeak(text);
+  const std::size_t atReturn = Events("wave-block").size();
+  WaitUntilQuiet();
+  const std::size_t whole = Events("wave-block").size();
+  EXPECT_GT(atReturn, 0u);
+  EXPECT_LT(atReturn * 4, whole) << "more than a quarter of the text was made at once";
+  EXPECT_EQ(Sent(), Strings{platform::AnsiToUtf8(text)}) << "one text in the trace";
+  EXPECT_EQ(Events("wave-close").size(), 1u) << "no gap let the device close in between";
+  EngineClose();
+}
+
+TEST_F(NewerVoices, StopDropsTheRestOfALongText) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, 5));
+  EngineSpeak(LongText());
+  const std::size_t atReturn = Events("wave-block").size();
+  while (Events("wave-block").size() == atReturn && EngineBusy(false)) platform::WaitMessage();
+  ASSERT_GT(Events("wave-block").size(), atReturn) << "the second piece came";
+  EngineStop();
+  const std::size_t atStop = Events("wave-block").size();
+  EXPECT_EQ(Events("wave-reset").size(), 1u);
+  EXPECT_FALSE(EngineBusy(false));
+  PumpMessages();
+  EXPECT_EQ(Events("wave-block").size(), atStop) << "nothing of the text is made after the stop";
   EXPECT_FALSE(EngineBusy(false));
   EngineClose();
 }
