@@ -22,7 +22,6 @@
 #include "tts/orTessel.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
-#include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 #include "tts/uttsTessel.h"
@@ -83,9 +82,10 @@ std::string Joined(const Args& args) {
 
 int Phonetic(const Args& args) {
   if (args.empty()) return Usage();
-  const std::string rules = DataFile("ORALIS_LETTERS_RULES_DIR", ORALIS_DIFONES_BUILT_DIR, "", "regras.rgr");
-  const std::string exceptions =
-      DataFile("ORALIS_LETTERS_RULES_DIR", ORALIS_DIFONES_BUILT_DIR, "", "portug.exc");
+  const auto letterFile = [](const char* name) {
+    return DataFile("ORALIS_LETTERS_RULES_DIR", ORALIS_DIFONES_BUILT_DIR, "", name);
+  };
+  const std::string rules = letterFile("regras.rgr"), exceptions = letterFile("portug.exc");
   if (!LoadLetterRules(rules)) return CannotRead("phonetic", rules);
   if (!LoadWordExceptions(exceptions)) return CannotRead("phonetic", exceptions);
   PrintLine(TranslateToPhonetic(Joined(args)));
@@ -119,10 +119,8 @@ int Pho(const Args& args) {
     const std::string file = TtsDataFile(f.name);
     if (!f.load(file)) return CannotRead("pho", file);
   }
-  const tts::TokenEntries entries =
-      tts::AssignPatterns(tts::Tokenise(tts::NormaliseText(text)));
-  for (const std::string& line : tts::ComputeProsody(tts::TranscribeTokens(entries), 1.0, 0.8))
-    PrintLine(line);
+  tts::SetSpeechFactors(1.0, 0.8);  // as the engine speaks at rate 0 and pitch 0
+  for (const std::string& line : tts::MbrolaLines(text)) PrintLine(line);
   tts::FreeRules();
   return 0;
 }

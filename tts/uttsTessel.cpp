@@ -56,15 +56,6 @@ bool Blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-std::vector<std::string> MbrolaLines(const std::string& text) {
-  PhonemeList phonemes;
-  {
-    const TokenEntries entries = AssignPatterns(Tokenise(NormaliseText(text)));
-    phonemes = TranscribeTokens(entries);
-  }
-  return ComputeProsody(phonemes, pitchFactor, durationFactor);
-}
-
 std::string Or(const std::string& value, const char* fallback) {
   return value.empty() ? fallback : value;
 }
@@ -77,6 +68,11 @@ void SetSpeechFactors(double pitch, double duration) {
 }
 
 void SetTtsPlayer(TtsPlayer p) { player = p; }
+
+std::vector<std::string> MbrolaLines(const std::string& text) {
+  const PhonemeList phonemes = TranscribeTokens(AssignPatterns(Tokenise(NormaliseText(text))));
+  return ComputeProsody(phonemes, pitchFactor, durationFactor);
+}
 
 bool TtsStart(const std::string& database, const std::string& ruleFile,
               const std::string& exceptionFile, const std::string& abbreviationFile,

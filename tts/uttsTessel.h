@@ -2,6 +2,7 @@
 // files, and speaks a text through the text pipeline, the library and the wave player.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "sound/orwav.h"
 
@@ -17,6 +18,9 @@ void SetSpeechFactors(double pitchFactor, double durationFactor);
 bool TtsStart(const std::string& database, const std::string& ruleFile,
               const std::string& exceptionFile, const std::string& abbreviationFile,
               const std::string& prosodyFile, const std::string& diphoneFile);
+// The phoneme lines the driver writes to the library for a text, with the speech factors; the
+// rule, exception, abbreviation, prosody and diphone tables must be loaded.
+std::vector<std::string> MbrolaLines(const std::string& text);
 // Synthesises the whole text, handing the sound to the player in chunks of about half a second
 // (16,000 samples a second, 16-bit mono) as it goes; playback goes on after the return. False
 // when the library refused a line (the lines after it are still sent).
