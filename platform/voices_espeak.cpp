@@ -151,17 +151,14 @@ void Synthesise(const Piece& piece) {
   else TextEnded(piece.channel, piece.tag);
 }
 
-// Synthesises pieces while less than AheadMs of sound is queued.
+// Synthesises pieces while less than AheadMs of sound is queued. Nothing dispatches messages
+// during synthesis, so this never runs inside itself.
 void Feed() {
-  static bool feeding = false;
-  if (feeding) return;
-  feeding = true;
   while (!pending.empty() && QueuedMs() < AheadMs) {
     const Piece piece = std::move(pending.front());
     pending.pop_front();
     Synthesise(piece);
   }
-  feeding = false;
 }
 
 bool EndsSentence(const std::string& text, std::size_t i) {
