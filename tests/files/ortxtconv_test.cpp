@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/command_run.h"
 #include "../support/file_fixture.h"
 #include "platform/codepage.h"
 
@@ -145,18 +145,10 @@ TEST(ConvertCopy, ATargetWhoseFolderWasRemovedHasFailed) {
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string errors;
-};
-
-ToolRun Tool(const std::string& folder, const std::string& arguments) {
-  const std::string errors = folder + "/errors.txt";
-  const std::string command = "cd '" + folder + "' && env ORALIS_OEMCP=437 '" +
-                              ORALIS_TOOL_PROGRAM + "' convert " + arguments + " 2>'" + errors +
-                              "' >/dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors)};
+// Standard error only.
+CommandRun Tool(const std::string& folder, const std::string& arguments) {
+  return RunCommand("cd '" + folder + "' && env ORALIS_OEMCP=437 '" + ORALIS_TOOL_PROGRAM +
+                    "' convert " + arguments + " 2>&1 >/dev/null");
 }
 
 }  // namespace
@@ -195,10 +187,10 @@ TEST(OralisConvert, ConvertsBothWaysAndSaysWhatFailed) {
       {"--to ansi dos.txt", 2, "usage"},
   };
   for (const auto& c : cases) {
-    const ToolRun run = Tool(folder, c.arguments);
+    const CommandRun run = Tool(folder, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments;
-    if (c.message.empty()) EXPECT_EQ(run.errors, "") << c.arguments;
-    else EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
+    if (c.message.empty()) EXPECT_EQ(run.output, "") << c.arguments;
+    else EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
   }
   EXPECT_EQ(ReadAll(folder + "/a.txt"), "\xE3\xF5 \xE9\r\n");
   EXPECT_EQ(ReadAll(folder + "/b.txt"), "\x84\x82\r\n");

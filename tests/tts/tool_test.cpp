@@ -1,40 +1,28 @@
 // The text side of the engine through the command-line tool: its output, and its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
+
+#include "tests/support/command_run.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;  // standard output and error together
-};
-
-ToolRun Tool(const std::string& environment, const std::string& arguments) {
-  const std::string command = "env ORALIS_BACKEND=headless " + environment + " '" +
-                              ORALIS_TOOL_PROGRAM + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, ""};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// Standard output and error together.
+CommandRun Tool(const std::string& environment, const std::string& arguments) {
+  return RunCommand("env ORALIS_BACKEND=headless " + environment + " '" + ORALIS_TOOL_PROGRAM +
+                    "' " + arguments + " 2>&1");
 }
 
 }  // namespace
 
 TEST(OralisTool, NormaliseReadsTheAbbreviationsOfTheData) {
-  const ToolRun run = Tool("", "normalise 'O Sr. Silva tem 21 anos, à toa.'");
+  const CommandRun run = Tool("", "normalise 'O Sr. Silva tem 21 anos, à toa.'");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "O senhor Silva tem vinte e um  anos, à toa.\n");
 }
 
 TEST(OralisTool, PhoWritesTheLinesOfTheVoice) {
-  const ToolRun run = Tool("", "pho 'Os amigos?'");
+  const CommandRun run = Tool("", "pho 'Os amigos?'");
   ASSERT_EQ(run.status, 0) << run.output;
   // Headers as comments, the voicing across the words, the stressed i with its pitch point at
   // 80 %, the question's pause, and no bridge: the voice has every pair used here.
@@ -56,7 +44,7 @@ TEST(OralisTool, RefusalsSayWhy) {
        "oralis: normalise: cannot read /nonexistent/portug.abr\n"},
   };
   for (const auto& c : cases) {
-    const ToolRun run = Tool(c.environment, c.arguments);
+    const CommandRun run = Tool(c.environment, c.arguments);
     EXPECT_EQ(run.status, 1) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numbers/orlenum.h"
+#include "tests/support/command_run.h"
 
 namespace fs = std::filesystem;
 
@@ -68,20 +69,8 @@ bool IsSpeech(const fs::path& name) {
   return !stem.starts_with("dtmf_") && stem != "_0";
 }
 
-struct BuilderRun {
-  int status;
-  std::string output;
-};
-
-BuilderRun RunBuilder(const std::string& arguments) {
-  BuilderRun run{-1, ""};
-  FILE* pipe = popen((std::string(RECORDINGS_BUILDER) + " " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char block[4096];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;) run.output.append(block, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+CommandRun RunBuilder(const std::string& arguments) {
+  return RunCommand(std::string(RECORDINGS_BUILDER) + " " + arguments + " 2>&1");
 }
 
 std::string Sources() {
@@ -107,7 +96,7 @@ double PowerAt(const std::vector<double>& s, double hz) {
 }  // namespace
 
 TEST(RecordingSources, EveryEntryReadsAsThePhonemesWrittenForIt) {
-  const BuilderRun run = RunBuilder("check" + Sources());
+  const CommandRun run = RunBuilder("check" + Sources());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(" 0 read otherwise"), std::string::npos) << run.output;
 }
@@ -129,7 +118,7 @@ TEST(RecordingSources, TheCheckNamesEveryMisreadEntry) {
   std::ofstream out(name);
   for (const auto& c : cases) out << c.line << "\n";
   out.close();
-  const BuilderRun run = RunBuilder("check '" + name + "'");
+  const CommandRun run = RunBuilder("check '" + name + "'");
   EXPECT_EQ(run.status, 1) << run.output;
   for (const auto& c : cases) {
     const std::string key = std::string(c.line).substr(0, 2);
